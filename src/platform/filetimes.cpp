@@ -1,0 +1,109 @@
+#include "platform/filetimes.h"
+
+#include <QFile>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray native(const QString& path) { return QFile::encodeName(path); }
+
+std::optional<struct statx> statFile(const QString& path) {
+    struct statx st {};
+    if (statx(AT_FDCWD, native(path).constData(), 0, STATX_BASIC_STATS | STATX_BTIME, &st) != 0)
+        return std::nullopt;
+    return st;
+}
+
+std::optional<std::time_t> creationAttribute(const QString& path) {
+    char buffer[64];
+    const ssize_t n = getxattr(native(path).constData(), kCreationDateAttribute, buffer, sizeof buffer - 1);
+    if (n <= 0) return std::nullopt;
+    buffer[n] = '\0';
+    struct tm tm {};
+    const char* end = strptime(buffer, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    if (!end || *end != '\0') return std::nullopt;
+    return timegm(&tm);
+}
+
+}  // namespace
+
+std::time_t localToTime(const DateValue& date) {
+    struct tm tm {};
+    tm.tm_year = date.year - 1900;
+    tm.tm_mon = date.month - 1;
+    tm.tm_mday = date.day;
+    tm.tm_hour = date.hour;
+    tm.tm_min = date.minute;
+    tm.tm_sec = date.second;
+    tm.tm_isdst = -1;
+    return mktime(&tm);
+}
+
+DateValue timeToLocal(std::time_t t) {
+    struct tm tm {};
+    localtime_r(&t, &tm);
+    return DateValue{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+bool fileExists(const QString& path) { return !path.isEmpty() && statFile(path).has_value(); }
+
+bool fileWritable(const QString& path) {
+    const auto st = statFile(path);
+    if (!st || !(st->stx_mode & (S_IWUSR | S_IWGRP | S_IWOTH))) return false;
+    return access(native(path).constData(), W_OK) == 0;
+}
+
+std::optional<DateValue> fileCreationDate(const QString& path) {
+    const auto st = statFile(path);
+    if (!st) return std::nullopt;
+    if (const auto kept = creationAttribute(path)) return timeToLocal(*kept);
+    if (st->stx_mask & STATX_BTIME) return timeToLocal(st->stx_btime.tv_sec);
+    return timeToLocal(st->stx_mtime.tv_sec);
+}
+
+std::optional<DateValue> fileModificationDate(const QString& path) {
+    const auto st = statFile(path);
+    if (!st) return std::nullopt;
+    return timeToLocal(st->stx_mtime.tv_sec);
+}
+
+bool setFileModificationDate(const QString& path, const DateValue& date) {
+    const std::time_t t = localToTime(date);
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {t, 0}};
+    if (utimensat(AT_FDCWD, native(path).constData(), times, 0) != 0) return false;
+    const auto st = statFile(path);
+    return st && st->stx_mtime.tv_sec == t;
+}
+
+namespace {
+
+bool writeCreationAttribute(const QString& path, std::time_t t) {
+    struct tm tm {};
+    if (!gmtime_r(&t, &tm) || tm.tm_year + 1900 < 1 || tm.tm_year + 1900 > 9999) return false;
+    char text[32];
+    const int n = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", tm.tm_year + 1900,
+                                tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+    if (setxattr(native(path).constData(), kCreationDateAttribute, text, std::size_t(n), 0) != 0)
+        return false;
+    const auto kept = creationAttribute(path);
+    return kept && *kept == t;
+}
+
+}  // namespace
+
+bool setFileCreationDate(const QString& path, const DateValue& date) {
+    return writeCreationAttribute(path, localToTime(date));
+}
+
+bool keepCreationDate(const QString& path) {
+    if (creationAttribute(path)) return true;
+    const auto st = statFile(path);
+    if (!st) return false;
+    return writeCreationAttribute(path, (st->stx_mask & STATX_BTIME) ? st->stx_btime.tv_sec
+                                                                      : st->stx_mtime.tv_sec);
+}

@@ -1,0 +1,36 @@
+#pragma once
+// A file's creation and modification dates as local wall-clock values.
+//
+// Linux cannot set a file's birth time, so a creation date the program sets is kept in the
+// extended attribute below (ISO 8601, UTC, to the second) and read from there first; without
+// it the birth time counts, and without a birth time the modification time.
+
+#include "platform/datevalue.h"
+
+#include <QString>
+#include <ctime>
+#include <optional>
+
+inline constexpr const char* kCreationDateAttribute = "user.tarvolen.creationdate";
+
+// Whether anything is at the path (links followed).
+bool fileExists(const QString& path);
+
+// Whether the file may be written: the system allows it and the file is not marked read-only
+// (a file without any write permission bit counts as read-only, also for the superuser).
+bool fileWritable(const QString& path);
+
+std::optional<DateValue> fileCreationDate(const QString& path);
+std::optional<DateValue> fileModificationDate(const QString& path);
+
+// Each gives false when the file system did not take the date.
+bool setFileModificationDate(const QString& path, const DateValue& date);
+bool setFileCreationDate(const QString& path, const DateValue& date);
+
+// Makes sure the creation date survives the file being replaced: when the file has no
+// creation-date attribute yet, its current creation date (birth time) is written into one.
+bool keepCreationDate(const QString& path);
+
+// Local wall clock <-> the file system's time.
+std::time_t localToTime(const DateValue& date);
+DateValue timeToLocal(std::time_t t);

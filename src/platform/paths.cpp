@@ -1,0 +1,36 @@
+#include "platform/paths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <mutex>
+
+namespace {
+std::mutex overrideMutex;
+QString resourcesOverride;  // guarded by overrideMutex
+}  // namespace
+
+QString resourcesFolder() {
+    {
+        std::lock_guard lock(overrideMutex);
+        if (!resourcesOverride.isEmpty()) return resourcesOverride;
+    }
+    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/resources");
+    if (QFileInfo(beside).isDir()) return beside;
+    return QStringLiteral(TARVOLEN_INSTALL_RESOURCES);
+}
+
+void setResourcesFolderOverride(const QString& folder) {
+    std::lock_guard lock(overrideMutex);
+    resourcesOverride = folder;
+}
+
+QString applicationSupportFolder() {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                           QStringLiteral("/" TARVOLEN_BUNDLE_ID);
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QString picturesFolder() { return QStandardPaths::writableLocation(QStandardPaths::PicturesLocation); }

@@ -1,0 +1,100 @@
+#include "dateengine/datereading.h"
+
+#include "platform/filetimes.h"
+#include "support/fixtures.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+
+class DateReading : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path(const char* name) const { return dir.filePath(QString::fromUtf8(name)); }
+};
+
+}  // namespace
+
+TEST_F(DateReading, BeforeAnyReadAndForAMissingPathNothingIsSet) {
+    // Must run before any other read in this program: the module starts empty.
+    EXPECT_FALSE(getfiledate(path("nothing here.jpg"), "pic"));
+    EXPECT_FALSE(filedates.creationdate.has_value());
+    EXPECT_FALSE(filedates.modificationdate.has_value());
+    EXPECT_FALSE(filedates.exifdate.has_value());
+    EXPECT_TRUE(filedates.exiftest.isEmpty());
+}
+
+TEST_F(DateReading, ExifDateTimeDigitizedIsTheExifDate) {
+    struct Case { const char* name; bool heic; const char* original; const char* digitized; const char* test; };
+    const Case cases[] = {
+        {"with exif.jpg", false, "2001:01:01 01:01:01", "2019:07:04 18:22:10", "good"},
+        {"with exif.heic", true, nullptr, "2019:07:04 18:22:10", "good"},
+        {"original only.jpg", false, "2019:07:04 18:22:10", nullptr, "bad"},
+        {"no exif.jpg", false, nullptr, nullptr, "bad"},
+        {"no exif.heic", true, nullptr, nullptr, "bad"},
+        {"zeros.jpg", false, nullptr, "0000:00:00 00:00:00", "bad"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString p = path(c.name);
+        if (c.heic)
+            ASSERT_TRUE(fixtures::makeHeic(p, c.digitized ? c.digitized : ""));
+        else if (c.original || c.digitized)
+            ASSERT_TRUE(fixtures::makeJpegWithExif(p, c.original ? c.original : "", c.digitized ? c.digitized : ""));
+        else
+            ASSERT_TRUE(fixtures::makeJpeg(p));
+        ASSERT_TRUE(setFileModificationDate(p, {2018, 5, 6, 7, 8, 9}));
+        ASSERT_TRUE(setFileCreationDate(p, {2017, 1, 2, 3, 4, 5}));
+
+        ASSERT_TRUE(getfiledate(p, "pic"));
+        EXPECT_EQ(filedates.creationdate, (DateValue{2017, 1, 2, 3, 4, 5}));
+        EXPECT_EQ(filedates.modificationdate, (DateValue{2018, 5, 6, 7, 8, 9}));
+        EXPECT_EQ(filedates.exiftest, c.test);
+        if (QString(c.test) == "good")
+            EXPECT_EQ(filedates.exifdate, (DateValue{2019, 7, 4, 18, 22, 10}));
+        else
+            EXPECT_EQ(filedates.exifdate, filedates.creationdate);
+    }
+}
+
+TEST_F(DateReading, AFileThatIsNoImageFallsBackToItsCreationDate) {
+    const QString p = path("notes.jpg");
+    ASSERT_TRUE(fixtures::makeTextFile(p));
+    ASSERT_TRUE(getfiledate(p, "pic"));
+    EXPECT_EQ(filedates.exiftest, "bad");
+    ASSERT_TRUE(filedates.creationdate.has_value());
+    EXPECT_EQ(filedates.exifdate, filedates.creationdate);
+}
+
+TEST_F(DateReading, AVanishedFileLeavesThePreviousPhotosDates) {
+    const QString p = path("kept.jpg");
+    ASSERT_TRUE(fixtures::makeJpegWithExif(p, "", "2019:07:04 18:22:10"));
+    ASSERT_TRUE(getfiledate(p, "pic"));
+    const FileDates before = filedates;
+    EXPECT_FALSE(getfiledate(path("gone.jpg"), "pic"));
+    EXPECT_EQ(filedates.creationdate, before.creationdate);
+    EXPECT_EQ(filedates.modificationdate, before.modificationdate);
+    EXPECT_EQ(filedates.exifdate, before.exifdate);
+    EXPECT_EQ(filedates.exiftest, "good");
+}
+
+TEST_F(DateReading, FileDatesAreReadInTheLocalTimeZone) {
+    const QString p = path("zone.jpg");
+    ASSERT_TRUE(fixtures::makeJpeg(p));
+    const std::time_t eightUtc = 1'600'000'000 - 1'600'000'000 % 86400 + 8 * 3600;  // 2020-09-13 08:00 UTC
+    const struct timespec times[2] = {{eightUtc, 0}, {eightUtc, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, p.toUtf8().constData(), times, 0), 0);
+    {
+        fixtures::ScopedTimeZone tz("UTC-1");  // one hour ahead of UTC
+        ASSERT_TRUE(getfiledate(p, "pic"));
+        EXPECT_EQ(filedates.modificationdate, (DateValue{2020, 9, 13, 9, 0, 0}));
+    }
+    {
+        fixtures::ScopedTimeZone tz("America/New_York");
+        ASSERT_TRUE(getfiledate(p, "pic"));
+        EXPECT_EQ(filedates.modificationdate, (DateValue{2020, 9, 13, 4, 0, 0}));
+    }
+}

@@ -1,0 +1,57 @@
+#pragma once
+// Photo fixtures made at test time with the real tools: Qt's JPEG writer, exiftool, heif-enc.
+
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace fixtures {
+
+// A plain JPEG without metadata, written by Qt.
+bool makeJpeg(const QString& path, QSize size = QSize(64, 48));
+
+// Runs Debian's exiftool on the file with the given arguments (e.g. "-EXIF:CreateDate=...");
+// the file is changed in place.
+bool runExiftool(const QString& path, const QStringList& arguments);
+
+// A JPEG with the EXIF DateTimeOriginal and DateTimeDigitized (CreateDate) of the given tool
+// date text; either may be left out by passing an empty text.
+bool makeJpegWithExif(const QString& path, const QString& dateTimeOriginal, const QString& dateTimeDigitized,
+                      QSize size = QSize(64, 48));
+
+// A HEIC encoded by heif-enc from a JPEG (whose EXIF it keeps). Without EXIF when the JPEG has none.
+bool makeHeicFromJpeg(const QString& heicPath, const QString& jpegPath);
+bool makeHeic(const QString& path, const QString& dateTimeDigitized = {}, QSize size = QSize(64, 48));
+
+// A file holding plain text.
+bool makeTextFile(const QString& path, const QByteArray& text = "not a picture\n");
+
+// One EXIF tag as exiftool prints it (-s3), e.g. tag "EXIF:CreateDate"; nothing when absent.
+std::optional<QString> exiftoolTag(const QString& path, const QString& tag);
+
+// Places a recording stand-in "exiftool" at <resources>/exiftool/exiftool: it appends each of
+// its arguments as one line to <resources>/calls.txt, a blank line after each call, and ends
+// with the given exit status.
+bool makeRecordingExiftool(const QString& resources, int exitStatus = 0);
+
+// The calls the stand-in recorded, each a list of arguments.
+QList<QStringList> recordedCalls(const QString& resources);
+
+// Sets TZ (and calls tzset) for its lifetime.
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const char* tz);
+    ~ScopedTimeZone();
+    ScopedTimeZone(const ScopedTimeZone&) = delete;
+    ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+
+private:
+    QByteArray previous_;
+    bool had_;
+};
+
+// Points HOME and the XDG folders into the given folder (made as needed).
+void useHome(const QString& home);
+
+}  // namespace fixtures
