@@ -1,5 +1,8 @@
 #include "app/toolbar.h"
 
+#include "platform/paths.h"
+
+#include <QFileInfo>
 #include <QSizePolicy>
 #include <QWidget>
 
@@ -65,7 +68,10 @@ void NSToolbarUnSelectAll::Action() {}
 
 QIcon toolbarSymbolImage(const QString& symbolName) {
     for (const SymbolIcon& s : symbolIcons) {
-        if (symbolName == QLatin1String(s.symbol)) return QIcon::fromTheme(QLatin1String(s.themeName));
+        if (symbolName != QLatin1String(s.symbol)) continue;
+        const QString name = QLatin1String(s.themeName);
+        const QString bundled = resourcesFolder() + "/icons/" + name + ".xpm";
+        return QIcon::fromTheme(name, QFileInfo::exists(bundled) ? QIcon(bundled) : QIcon());
     }
     return {};
 }

@@ -54,6 +54,7 @@ TEST(NSToolbarMain, ItemsByIdentifier) {
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->frameSize(), QSize(52, e.height));
         EXPECT_TRUE(button->autoRaise());
+        EXPECT_FALSE(item->Image().isNull()) << e.id;
     }
     EXPECT_NE(qobject_cast<NSToolbarLoadFiles*>(bar.itemForItemIdentifier("loadfiles", true)->View()), nullptr);
     EXPECT_NE(qobject_cast<NSToolbarrevertchange*>(bar.itemForItemIdentifier("revertchanges", true)->View()), nullptr);
