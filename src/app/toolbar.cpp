@@ -1,0 +1,140 @@
+#include "app/toolbar.h"
+
+#include "platform/paths.h"
+
+#include <QFileInfo>
+#include <QSizePolicy>
+#include <QWidget>
+
+namespace {
+
+struct ItemSpec {
+    const char* identifier;
+    const char* text;
+    const char* symbol;
+    NSToolbarButton* (*makeButton)();
+};
+
+template <class Button>
+NSToolbarButton* make() {
+    return new Button;
+}
+
+// The newer symbol names are taken where the item has two: this system has them all.
+const ItemSpec itemSpecs[] = {
+    {"loadfiles", "Load Files", "photo", make<NSToolbarLoadFiles>},
+    {"loadfolders", "Load Folders", "photo.on.rectangle.angled", make<NSToolbarLoadFolders>},
+    {"changenow", "Change Now", "clock.badge.checkmark", make<NSToolbarChangeNow>},
+    {"revertchanges", "Revert Changes", "arrow.uturn.backward.circle", make<NSToolbarrevertchange>},
+    {"clearlist", "Clear List", "document", make<NSToolbarClearList>},
+    {"unselectall", "Unselect All", "circle.square", make<NSToolbarUnSelectAll>},
+};
+
+struct SymbolIcon {
+    const char* symbol;
+    const char* themeName;  // freedesktop icon name, also the bundled file's name
+};
+
+const SymbolIcon symbolIcons[] = {
+    {"photo", "image-x-generic"},
+    {"photo.on.rectangle.angled", "folder-pictures"},
+    {"clock.badge.checkmark", "media-playback-start"},
+    {"play", "media-playback-start"},
+    {"arrow.uturn.backward.circle", "edit-undo"},
+    {"document", "document-new"},
+    {"doc", "document-new"},
+    {"circle.square", "edit-select-none"},
+};
+
+}  // namespace
+
+NSToolbarItem::NSToolbarItem(const QString& identifier, QObject* parent) : QAction(parent) {
+    setObjectName(identifier);
+}
+
+NSToolbarButton::NSToolbarButton(int width, int height) : frame(width, height) {
+    setMinimumSize(frame);
+    setAutoRaise(true);  // the border shows only while the pointer is over the button
+    setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    connect(this, &QToolButton::clicked, this, [this] { Action(); });
+}
+
+void NSToolbarLoadFiles::Action() {}
+void NSToolbarLoadFolders::Action() {}
+void NSToolbarChangeNow::Action() {}
+void NSToolbarrevertchange::Action() {}
+void NSToolbarClearList::Action() {}
+void NSToolbarUnSelectAll::Action() {}
+
+QIcon toolbarSymbolImage(const QString& symbolName) {
+    for (const SymbolIcon& s : symbolIcons) {
+        if (symbolName != QLatin1String(s.symbol)) continue;
+        const QString name = QLatin1String(s.themeName);
+        const QString bundled = resourcesFolder() + "/icons/" + name + ".xpm";
+        return QIcon::fromTheme(name, QFileInfo::exists(bundled) ? QIcon(bundled) : QIcon());
+    }
+    return {};
+}
+
+NSToolbarMain::NSToolbarMain() {
+    setObjectName("my_application_mainToolbar");
+    setWindowTitle("Toolbar");
+    // No customisation: the items can be neither moved nor hidden by the user.
+    setMovable(false);
+    setFloatable(false);
+    toggleViewAction()->setEnabled(false);
+    setContextMenuPolicy(Qt::PreventContextMenu);
+    setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    setIconSize(QSize(24, 24));
+    centered = "unselectall";
+
+    const QString entries[] = {"loadfiles", "loadfolders", NSToolbarFlexibleSpaceItemIdentifier,
+                               "changenow", "revertchanges", NSToolbarFlexibleSpaceItemIdentifier,
+                               "clearlist", "unselectall"};
+    for (const QString& id : entries) {
+        AllowEdit << id;
+        ItemIdentifiers << id;
+    }
+}
+
+NSToolbarItem* NSToolbarMain::itemForItemIdentifier(const QString& itemIdentifier, bool) {
+    for (const ItemSpec& spec : itemSpecs) {
+        if (itemIdentifier != QLatin1String(spec.identifier)) continue;
+        NSToolbarButton* button = spec.makeButton();
+        button->setParent(this);
+        auto* item = new NSToolbarItem(itemIdentifier, this);
+        item->setLabel(spec.text);
+        item->setPaletteLabel(spec.text);
+        item->setView(button);
+        item->setImage(toolbarSymbolImage(spec.symbol));
+        item->setToolTip(spec.text);
+        button->setDefaultAction(item);
+        myItems.push_back(item);
+        myItems.push_back(button);
+        return item;
+    }
+    return nullptr;
+}
+
+void NSToolbarMain::populate() {
+    if (!shown.isEmpty()) return;
+    for (const QString& id : toolbarDefaultItemIdentifiers()) {
+        if (id == NSToolbarFlexibleSpaceItemIdentifier) {
+            auto* space = new QWidget(this);
+            space->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+            auto* item = new NSToolbarItem(id, this);
+            item->setView(space);
+            addWidget(space);
+            shown << item;
+            continue;
+        }
+        NSToolbarItem* item = itemForItemIdentifier(id, true);
+        if (!item) continue;
+        addWidget(item->View());
+        shown << item;
+    }
+}
+
+void NSToolbarMain::validateVisibleItems() {
+    update();
+}

@@ -1,0 +1,65 @@
+#include "mainwindow/settings.h"
+
+#include "platform/preferences.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+bool readBooleanSetting(const Preferences& prefs, const BooleanSetting& setting) {
+    return prefs.boolValue(setting.key).value_or(setting.absentValue);
+}
+
+QString readSaveinSetting(const Preferences& prefs) {
+    return prefs.textValue("savein").value_or(QString());
+}
+
+bool writeSettings(Preferences& prefs, const SavedSettings& s) {
+    prefs.setBool("loadpreviewcheck", s.loadpreviewcheck);
+    prefs.setBool("enablebackup", s.enablebackup);
+    prefs.setText("savein", s.savein);
+    prefs.setBool("domultithread", s.domultithread);
+    prefs.setBool("newoldstyle", s.newoldstyle);
+    prefs.setBool("enablebackup1", s.enablebackup1);
+    prefs.setText("savein1", s.savein1);
+    return prefs.synchronize();
+}
+
+QByteArray folderBookmark(const QString& folderPath) {
+    return QDir::cleanPath(folderPath).toUtf8();
+}
+
+bool writeScopedFolderFile(const QString& supportFolder, const QByteArray& bookmark) {
+    if (!QDir().mkpath(supportFolder)) return false;
+    QSaveFile file(supportFolder + "/" + scopedFolderFileName);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    if (file.write(bookmark) != bookmark.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+ScopedFolderRestore restoreScopedFolder(const QString& supportFolder) {
+    ScopedFolderRestore result;
+    QDir().mkpath(supportFolder);
+    QFile file(supportFolder + "/" + scopedFolderFileName);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly)) return result;
+    const QByteArray bytes = file.readAll();
+    if (bytes.trimmed().isEmpty()) return result;
+    result.found = true;
+    result.bookmark = bytes;
+    const QFileInfo folder(QString::fromUtf8(bytes));
+    if (folder.isAbsolute() && folder.isDir()) {
+        QString path = QDir::cleanPath(folder.absoluteFilePath());
+        if (path.size() > 1 && path.endsWith('/')) path.chop(1);
+        result.folder = path;
+    }
+    return result;
+}
+
+QString chosenBackupFolderText(const QString& folderPath) {
+    const QString path = QDir::cleanPath(folderPath);
+    return path.endsWith('/') ? path : path + "/";
+}
