@@ -5,6 +5,10 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <ostream>
+
+// Readable QString values in test failures.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace fixtures {
 
