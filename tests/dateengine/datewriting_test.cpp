@@ -1,4 +1,5 @@
 #include "dateengine/datereading.h"
+#include "dateengine/datetext.h"
 #include "dateengine/datewriting.h"
 #include "dateengine/exiftool.h"
 
@@ -10,6 +11,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -273,4 +276,36 @@ TEST_F(DateWriting, WorkersWriteTheirOwnPhotosAtTheSameTime) {
         EXPECT_EQ(filedates.exifdate, (DateValue{2020, 5, i + 1, 10, 0, 0}));
     }
     EXPECT_TRUE(calls().isEmpty());
+}
+
+TEST_F(DateWriting, OnePhotosFullUpdateReadsBackEverywhere) {
+    // The update run's order: EXIF dates first, then the file dates; a revert's file-date step
+    // then changes nothing.
+    useRealExiftool();
+    fixtures::ScopedTimeZone tz("Europe/Berlin");
+    for (const char* name : {"full update.jpg", "full update.HEIC"}) {
+        SCOPED_TRACE(name);
+        const QString p = photo(name);
+        ASSERT_TRUE(QString(name).endsWith("HEIC") ? fixtures::makeHeic(p, "2001:01:01 00:00:00")
+                                                   : fixtures::makeJpegWithExif(p, "2001:01:01 00:00:00", "2001:01:01 00:00:00"));
+        ASSERT_EQ(updateexiftooldatenonstore(p, sqldatetodateexiftool("2016-07-08 10:11:12"), 3), WriteResult::Written);
+        ASSERT_EQ(updatefiledate(p, sqldatetodate("2015-01-01 08:00:00"), sqldatetodate("2015-01-02 09:30:00"), 0),
+                  WriteResult::Written);
+        updatefiledatenew(p, sqldatetosdate("2000-01-01 00:00:00"), sqldatetosdate("2000-01-01 00:00:00"));
+
+        ASSERT_TRUE(getfiledate(p, "pic"));
+        EXPECT_EQ(filedates.creationdate, (DateValue{2015, 1, 1, 8, 0, 0}));
+        EXPECT_EQ(filedates.modificationdate, (DateValue{2015, 1, 2, 9, 30, 0}));
+        EXPECT_EQ(filedates.exifdate, (DateValue{2016, 7, 8, 10, 11, 12}));
+        EXPECT_EQ(filedates.exiftest, "good");
+
+        QProcess exiftool;
+        exiftool.start("exiftool", {"-time:all", "-s", "-G1", p});
+        ASSERT_TRUE(exiftool.waitForFinished(60000));
+        const QString out = QString::fromUtf8(exiftool.readAllStandardOutput());
+        EXPECT_TRUE(out.contains(QRegularExpression(R"(FileModifyDate\s*: 2015:01:02 09:30:00\+01:00)"))) << out.toStdString();
+        for (const char* tag : {"DateTimeOriginal", "CreateDate", "ModifyDate"})
+            EXPECT_TRUE(out.contains(QRegularExpression(QString(R"(\[IFD0\]|\[ExifIFD\])") + R"(\s*)" + tag + R"(\s*: 2016:07:08 10:11:12)")))
+                << tag << "\n" << out.toStdString();
+    }
 }
