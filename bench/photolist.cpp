@@ -1,0 +1,103 @@
+// Photo-list benchmarks: reading photo rows and thumbnails, and (with the window) loading a
+// generated folder and painting a screenful of rows.
+
+#include "photolist/photorow.h"
+#include "photolist/pictures.h"
+
+#include <QApplication>
+#include <QColor>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kJpegs = 1000;
+constexpr int kHeics = 200;
+
+// A photo-like picture: a gradient with a few shapes, so the encoders have work to do.
+QImage picture(int index, QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    QPainter p(&image);
+    QLinearGradient g(0, 0, size.width(), size.height());
+    g.setColorAt(0, QColor::fromHsv(index * 37 % 360, 160, 220));
+    g.setColorAt(1, QColor::fromHsv(index * 71 % 360, 200, 90));
+    p.fillRect(image.rect(), g);
+    p.setBrush(Qt::white);
+    p.drawEllipse(QPoint(size.width() / 3, size.height() / 2), size.width() / 6, size.height() / 5);
+    return image;
+}
+
+bool run(const QString& program, const QStringList& args) {
+    QProcess process;
+    process.start(program, args);
+    return process.waitForFinished(600000) && process.exitCode() == 0;
+}
+
+// The generated photo folder, made once per run: JPEGs with EXIF dates (every fourth one on its
+// side) in the folder itself and HEICs in a sub-folder.
+const QString& photoFolder() {
+    static QTemporaryDir dir;
+    static const QString folder = [] {
+        const QString jpegs = dir.filePath("photos"), heics = dir.filePath("photos/heic");
+        QDir().mkpath(heics);
+        const QString source = dir.filePath("source.jpg");
+        for (int i = 0; i < kJpegs; ++i) {
+            const QSize size = i % 4 == 3 ? QSize(768, 1024) : QSize(1024, 768);
+            picture(i, size).save(QString("%1/IMG_%2.jpg").arg(jpegs).arg(i, 4, 10, QChar('0')), "JPEG", 85);
+        }
+        const QString exiftool = QStandardPaths::findExecutable("exiftool");
+        run(exiftool, {"-q", "-m", "-overwrite_original", "-EXIF:DateTimeOriginal=2019:07:04 18:22:10",
+                       "-EXIF:CreateDate=2019:07:04 18:22:10", jpegs});
+        for (int i = 0; i < kHeics; ++i) {
+            picture(i, QSize(1024, 768)).save(source, "JPEG", 90);
+            run("heif-enc", {"-q", "40", source, "-o", QString("%1/HEIC_%2.heic").arg(heics).arg(i, 3, 10, QChar('0'))});
+        }
+        return jpegs;
+    }();
+    return folder;
+}
+
+QStringList photoPaths(const QString& filter) {
+    QStringList paths;
+    QDir dir(photoFolder());
+    for (const QString& name : dir.entryList({filter}, QDir::Files, QDir::Name)) paths << dir.filePath(name);
+    QDir heic(photoFolder() + "/heic");
+    for (const QString& name : heic.entryList({filter}, QDir::Files, QDir::Name)) paths << heic.filePath(name);
+    return paths;
+}
+
+void BM_PhotoRow(benchmark::State& state) {
+    const QStringList paths = photoPaths(state.range(0) ? "*.heic" : "*.jpg");
+    qsizetype i = 0;
+    for (auto _ : state) {
+        const QString& path = paths[i++ % paths.size()];
+        benchmark::DoNotOptimize(isvaslidjpg(path));
+        benchmark::DoNotOptimize(readPhotoRow(QFileInfo(path).fileName(), path));
+    }
+    state.SetLabel(state.range(0) ? "HEIC" : "JPEG");
+}
+BENCHMARK(BM_PhotoRow)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_Thumbnail(benchmark::State& state) {
+    const QStringList paths = photoPaths(state.range(0) ? "*.heic" : "*.jpg");
+    qsizetype i = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(loadpicturefast(paths[i++ % paths.size()]));
+    state.SetLabel(state.range(0) ? "HEIC" : "JPEG");
+}
+BENCHMARK(BM_Thumbnail)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

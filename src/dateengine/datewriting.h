@@ -1,0 +1,43 @@
+#pragma once
+// Writing a photo's dates: its file dates, and its EXIF dates (the XMP route for JPEG, exiftool
+// for HEIC and as fall-back). Both run on the update run's worker threads; they read no window
+// state and keep none.
+
+#include "platform/datevalue.h"
+
+#include <QString>
+
+// What a write did.
+enum class WriteResult {
+    Written,
+    NoFile,           // nothing at the path
+    NotWritable,      // the file may not be written
+    NotAPhoto,        // the path has no accepted ending: left alone
+    NoDate,           // the date text was empty
+    ExiftoolMissing,  // no exiftool in its place: no EXIF date is written by either route
+    ExiftoolFailed,   // exiftool could not be started or ended with an error
+    CannotPutXmp,     // the toolkit cannot write XMP into this file
+    DateNotTaken,     // the file system did not take a date
+};
+
+// A short English text for a result, for lists of failures.
+QString writeResultText(WriteResult result);
+
+inline constexpr int kDefaultWaitTime = 150;  // ms after each file date set
+
+// Sets the file's modification date, pauses waittime ms, sets its creation date and pauses
+// again. Nothing is changed for a missing or read-only file.
+WriteResult updatefiledate(const QString& path, const DateValue& creation, const DateValue& modification,
+                           int waittime = kDefaultWaitTime);
+
+// The revert run's file-date step: it leaves the file dates as they are.
+void updatefiledatenew(const QString& path, const QString& creation, const QString& modification);
+
+enum class ExifRoute { None, Xmp, Exiftool };
+
+// ".jpg", ".jpeg", ".jfif", ".jpe" (any case) take the XMP route, ".heic" the exiftool route.
+ExifRoute exifRouteFor(const QString& path);
+
+// Writes the tool date text ("YYYY:MM:DD HH:MM:SS") into the photo's EXIF dates. The worker
+// number plays no part.
+WriteResult updateexiftooldatenonstore(const QString& path, const QString& date, int worker = 1);

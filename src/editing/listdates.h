@@ -1,0 +1,24 @@
+#pragma once
+// The list-date operations over rows of cells: they rewrite a photo's displayed and stored
+// date cells and its summary, never a loaded cell and never a file.
+
+#include "photolist/celltable.h"
+#include "platform/datevalue.h"
+
+#include <QLocale>
+
+// The kind's index in kDateKinds for its word; -1 for another word.
+int dateKindIndex(const QString& word);
+
+// Writes one kind's displayed cell, then its stored cell, from the date.
+void writeDateCells(CellTable& table, int row, int kind, const DateValue& date,
+                    const QLocale& locale = QLocale::system());
+
+// Rebuilds the row's summary cell from its three displayed cells.
+void updateFullDate(CellTable& table, int row);
+
+// Every row's three dates become that row's staged date of the given kind.
+void setAllToDate(CellTable& table, int kind, const QLocale& locale = QLocale::system());
+
+// Every row's staged and displayed dates go back to its loaded dates.
+void revertAllDates(CellTable& table, const QLocale& locale = QLocale::system());

@@ -1,0 +1,91 @@
+#include "photolist/dialogs.h"
+
+#include "platform/paths.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+// "*.jpg" that matches any case: "*.[jJ][pP][gG]".
+QString anyCasePattern(const QString& ending) {
+    QString pattern = QStringLiteral("*.");
+    for (const QChar c : ending) pattern += u'[' + c.toLower() + c.toUpper() + u']';
+    return pattern;
+}
+
+std::optional<QStringList> qtPickFiles(QWidget* parent, const QString& start) {
+    QFileDialog panel(parent);
+    panel.setWindowTitle(QStringLiteral("Add Photoss to List"));
+    panel.setLabelText(QFileDialog::Accept, QStringLiteral("Add Photos to List"));
+    panel.setFileMode(QFileDialog::ExistingFiles);
+    panel.setNameFilter(photoNameFilter());
+    panel.setDirectory(start);
+    if (panel.exec() != QDialog::Accepted) return std::nullopt;
+    return panel.selectedFiles();
+}
+
+std::optional<QString> qtPickFolder(QWidget* parent, const QString& start) {
+    QFileDialog dialog(parent);
+    dialog.setWindowTitle(QStringLiteral("Select the Folder which you want to import the Images from  ..."));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setDirectory(start);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+bool qtAskYesNo(QWidget* parent, const QString& title, const QString& text, const QString& explanation) {
+    QMessageBox box(parent);
+    box.setWindowTitle(title);
+    box.setText(text);
+    if (!explanation.isEmpty()) box.setInformativeText(explanation);
+    QPushButton* yes = box.addButton(QStringLiteral("Yes"), QMessageBox::AcceptRole);
+    box.addButton(QStringLiteral("No"), QMessageBox::RejectRole);
+    box.setDefaultButton(yes);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
+}  // namespace
+
+PhotoListDialogs qtPhotoListDialogs() {
+    PhotoListDialogs d;
+    d.pickFiles = qtPickFiles;
+    d.pickFolder = qtPickFolder;
+    d.askSubFolders = [](QWidget* parent) {
+        return qtAskYesNo(parent, QStringLiteral("Load All Sub Folders"),
+                          QStringLiteral("Do You Want to Load All Photos in All Sub Folders?"),
+                          QStringLiteral("By selecting 'Yes', All Photos from the Sub Folders would be included in the list."));
+    };
+    d.message = [](QWidget* parent, const QString& text) {
+        QMessageBox box(parent);
+        box.setText(text);
+        box.exec();
+    };
+    d.askYesNo = [](QWidget* parent, const QString& title, const QString& text) {
+        return qtAskYesNo(parent, title, text, {});
+    };
+    return d;
+}
+
+PhotoListDialogs& photoListDialogs() {
+    static PhotoListDialogs dialogs = qtPhotoListDialogs();
+    return dialogs;
+}
+
+QString dialogStartFolder(const QString& currentpath) {
+    if (currentpath.isEmpty()) return picturesFolder();
+    const QFileInfo info(currentpath);
+    if (!info.isDir()) return info.path();  // a dropped file's path: its folder
+    const QString target = info.canonicalFilePath();
+    return target.isEmpty() ? currentpath : target;
+}
+
+QString photoNameFilter() {
+    QStringList patterns;
+    for (const char* ending : {"jpg", "jpe", "jpeg", "jfif", "heic"}) patterns << anyCasePattern(QLatin1String(ending));
+    return QStringLiteral("Photos (") + patterns.join(u' ') + u')';
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The dialogs the photo list asks through. By default they are Qt's, shown modally; tests put
+// their own answers in place.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+struct PhotoListDialogs {
+    // The open panel: the picked files, nothing when cancelled.
+    std::function<std::optional<QStringList>(QWidget* parent, const QString& startFolder)> pickFiles;
+    // The folder dialog: the chosen folder, nothing when cancelled.
+    std::function<std::optional<QString>(QWidget* parent, const QString& startFolder)> pickFolder;
+    // "Load All Sub Folders": true only for "Yes".
+    std::function<bool(QWidget* parent)> askSubFolders;
+    // A message box with one text and no title.
+    std::function<void(QWidget* parent, const QString& text)> message;
+    // A question with "Yes" and "No": true for "Yes".
+    std::function<bool(QWidget* parent, const QString& title, const QString& text)> askYesNo;
+};
+
+// The dialogs in use; members may be replaced.
+PhotoListDialogs& photoListDialogs();
+
+// Qt's dialogs as the loaders show them.
+PhotoListDialogs qtPhotoListDialogs();
+
+// The folder a dialog starts in: the given path (its folder when it names a file) when it is
+// not empty, else the user's Pictures folder.
+QString dialogStartFolder(const QString& currentpath);
+
+// The open panel's file filter: the photo endings in any case.
+QString photoNameFilter();

@@ -1,0 +1,117 @@
+#include "photolist/pictures.h"
+
+#include "support/fixtures.h"
+#include "qtprint.h"
+
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A landscape picture, white with a red top-left corner, so every turn shows where the corner went.
+bool makeMarkedJpeg(const QString& path, QSize size = QSize(200, 100)) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter(&image).fillRect(0, 0, size.width() / 4, size.height() / 4, Qt::red);
+    return image.save(path, "JPEG", 95);
+}
+
+bool isRed(QRgb c) { return qRed(c) > 180 && qGreen(c) < 90 && qBlue(c) < 90; }
+
+// Which corner of the picture is red: 0 top-left, 1 top-right, 2 bottom-right, 3 bottom-left.
+int redCorner(const QImage& image) {
+    const int w = image.width() - 1, h = image.height() - 1;
+    const QPoint corners[] = {{1, 1}, {w - 1, 1}, {w - 1, h - 1}, {1, h - 1}};
+    for (int i = 0; i < 4; ++i)
+        if (isRed(image.pixel(corners[i]))) return i;
+    return -1;
+}
+
+class Pictures : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path(const QString& name) const { return dir.filePath(name); }
+};
+
+}  // namespace
+
+TEST_F(Pictures, ValidityTest) {
+    ASSERT_TRUE(fixtures::makeJpeg(path("plain.jpg")));
+    ASSERT_TRUE(fixtures::makeJpegWithExif(path("exif.JPG"), "2020:01:01 00:00:00", {}));
+    ASSERT_TRUE(fixtures::makeHeic(path("with.heic"), "2020:01:01 00:00:00"));
+    ASSERT_TRUE(fixtures::makeHeic(path("without.heic")));
+    ASSERT_TRUE(fixtures::makeTextFile(path("text.jpg")));
+    ASSERT_TRUE(fixtures::makeTextFile(path("empty.jpg"), ""));
+    struct Case { const char* name; bool valid; };
+    for (const Case& c : {Case{"plain.jpg", true}, {"exif.JPG", true}, {"with.heic", true}, {"without.heic", true},
+                          {"text.jpg", false}, {"empty.jpg", false}, {"missing.jpg", false}})
+        EXPECT_EQ(isvaslidjpg(path(c.name)), c.valid) << c.name;
+}
+
+TEST_F(Pictures, ThumbnailAndPreviewAreTurnedUpright) {
+    // The picture's top-left corner after each turn: 6 puts it top-right, 8 bottom-left, 3 bottom-right.
+    struct Case { int orientation; QSize thumbnail; QSize full; int corner; };
+    const Case cases[] = {
+        {1, {160, 80}, {200, 100}, 0},
+        {3, {120, 60}, {200, 100}, 2},
+        {6, {60, 120}, {100, 200}, 1},
+        {8, {60, 120}, {100, 200}, 3},
+        {0, {120, 60}, {200, 100}, 0},
+    };
+    for (const Case& c : cases) {
+        const QString file = path(QString("o%1.jpg").arg(c.orientation));
+        ASSERT_TRUE(makeMarkedJpeg(file));
+        if (c.orientation) {
+            ASSERT_TRUE(fixtures::runExiftool(file, {QString("-Orientation#=%1").arg(c.orientation)}));
+        }
+
+        const QImage thumb = loadpicturefast(file);
+        EXPECT_EQ(thumb.size(), c.thumbnail) << c.orientation;
+        EXPECT_EQ(redCorner(thumb), c.corner) << c.orientation;
+        const QImage full = loadpicture(file);
+        EXPECT_EQ(full.size(), c.full) << c.orientation;
+        EXPECT_EQ(redCorner(full), c.corner) << c.orientation;
+    }
+}
+
+TEST_F(Pictures, HeicIsTurnedOnceByItsExifOrientation) {
+    const QString jpeg = path("source.jpg"), heic = path("turned.heic");
+    ASSERT_TRUE(makeMarkedJpeg(jpeg));
+    ASSERT_TRUE(fixtures::runExiftool(jpeg, {"-Orientation#=6"}));
+    ASSERT_TRUE(fixtures::makeHeicFromJpeg(heic, jpeg));
+    const QImage full = loadpicture(heic);
+    EXPECT_EQ(full.size(), QSize(100, 200));
+    EXPECT_EQ(redCorner(full), 1);
+    const QImage thumb = loadpicturefast(heic);
+    EXPECT_EQ(thumb.size(), QSize(60, 120));
+    EXPECT_EQ(redCorner(thumb), 1);
+}
+
+TEST_F(Pictures, TheStoredThumbnailIsUsed) {
+    const QString file = path("stored.jpg"), thumbFile = path("thumb.jpg");
+    ASSERT_TRUE(makeMarkedJpeg(file, QSize(800, 600)));
+    QImage green(160, 120, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    ASSERT_TRUE(green.save(thumbFile, "JPEG", 95));
+    ASSERT_TRUE(fixtures::runExiftool(file, {"-ThumbnailImage<=" + thumbFile, "-Orientation#=1"}));
+
+    const QImage thumb = loadpicturefast(file);
+    EXPECT_EQ(thumb.size(), QSize(160, 119));
+    const QRgb c = thumb.pixel(1, 1);
+    EXPECT_GT(qGreen(c), 180);
+    EXPECT_LT(qRed(c), 90);
+}
+
+TEST_F(Pictures, PreviewOnlyForPhotoEndings) {
+    ASSERT_TRUE(makeMarkedJpeg(path("photo.Jpe")));
+    ASSERT_TRUE(QFile::copy(path("photo.Jpe"), path("photo.png")));
+    ASSERT_TRUE(fixtures::makeHeic(path("photo.heic")));
+    EXPECT_FALSE(loadpicture(path("photo.Jpe")).isNull());
+    EXPECT_FALSE(loadpicture(path("photo.heic")).isNull());
+    EXPECT_TRUE(loadpicture(path("photo.png")).isNull());
+    EXPECT_TRUE(loadpicture(path("missing.jpg")).isNull());
+    EXPECT_TRUE(loadpicturefast(path("missing.jpg")).isNull());
+}
