@@ -1,12 +1,10 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "mainwindow/mainmodule.h"
 
-// Placeholder until the start-up sequence lands.
+#include <QApplication>
+
+// Temporary start: makes and shows the main window until the start-up sequence lands.
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QMainWindow w;
-    w.setWindowTitle("Tarvolen");
-    w.resize(930, 650);
-    w.show();
+    mainmodule::instance();
     return app.exec();
 }

@@ -15,8 +15,8 @@ namespace fixtures {
 // A plain JPEG without metadata, written by Qt.
 bool makeJpeg(const QString& path, QSize size = QSize(64, 48));
 
-// Runs Debian's exiftool on the file with the given arguments (e.g. "-EXIF:CreateDate=...");
-// the file is changed in place.
+// Runs Debian's exiftool on the file with the given arguments (e.g. "-EXIF:Orientation#=6";
+// "#=" writes the value as it stands); the file is changed in place.
 bool runExiftool(const QString& path, const QStringList& arguments);
 
 // A JPEG with the EXIF DateTimeOriginal and DateTimeDigitized (CreateDate) of the given tool

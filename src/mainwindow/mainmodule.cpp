@@ -1,0 +1,130 @@
+#include "mainwindow/mainmodule.h"
+
+#include "mainwindow/layout.h"
+
+#include <QCloseEvent>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <stdexcept>
+
+void TextTable::redim(std::int64_t lastRow, std::int64_t lastColumn) {
+    const std::int64_t newRows = std::max<std::int64_t>(0, lastRow + 1);
+    const std::int64_t newColumns = std::max<std::int64_t>(0, lastColumn + 1);
+    std::vector<QString> next(std::size_t(newRows * newColumns));
+    for (std::int64_t r = 0; r < std::min(rows, newRows); ++r)
+        for (std::int64_t c = 0; c < std::min(columns, newColumns); ++c)
+            next[std::size_t(r * newColumns + c)] = std::move(cells[std::size_t(r * columns + c)]);
+    cells = std::move(next);
+    rows = newRows;
+    columns = newColumns;
+}
+
+QString& TextTable::at(std::int64_t row, std::int64_t column) {
+    if (row < 0 || row >= rows || column < 0 || column >= columns) throw std::out_of_range("text table cell");
+    return cells[std::size_t(row * columns + column)];
+}
+
+const QString& TextTable::at(std::int64_t row, std::int64_t column) const {
+    return const_cast<TextTable*>(this)->at(row, column);
+}
+
+struct mainmodule::Built {
+    LayoutRegistry layout;
+};
+
+namespace {
+mainmodule* registered = nullptr;
+}
+
+mainmodule& mainmodule::instance() {
+    if (!registered) {
+        registered = new mainmodule;
+        registered->setAttribute(Qt::WA_DeleteOnClose, false);
+        registered->open();
+    }
+    return *registered;
+}
+
+bool mainmodule::exists() {
+    return registered != nullptr;
+}
+
+mainmodule::mainmodule() : built(new Built) {
+    setObjectName(QStringLiteral("mainmodule"));
+    setWindowTitle(QStringLiteral("Tarvolen"));
+    contentArea = new QWidget(this);
+    contentArea->setObjectName(QStringLiteral("content"));
+    contentArea->setMinimumSize(designWidth, designHeight);
+    contentArea->setMaximumSize(32000, 32000);
+    contentArea->resize(designWidth, designHeight);
+    setCentralWidget(contentArea);
+
+    Timer1 = new Timer(this);
+    Timer1->setPeriod(100);
+    Timer1->setEnabled(true);
+
+    buildLayout(mainLayout(), contentArea, QSize(designWidth, designHeight), built->layout);
+#define TARVOLEN_ASSIGN_CONTROL(Type, name)                                                         \
+    name = qobject_cast<Type*>(built->layout.controls.value(QStringLiteral(#name)));              \
+    if (!name) throw std::logic_error("layout lacks " #name);
+    MAINMODULE_CONTROLS(TARVOLEN_ASSIGN_CONTROL)
+#undef TARVOLEN_ASSIGN_CONTROL
+
+    const QList<QWidget*> tabOrder = {filelisting, counter,       ProgressWheel1, processinfo,
+                                      newoldstyle, newoldpanel,   loadpreviewcheck, domultithread};
+    for (int i = 1; i < tabOrder.size(); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    ProgressWheel1->setVisible(false);
+
+    resize(minimumSizeHint().expandedTo(QSize(designWidth, designHeight)));
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(0, 0), size());
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+mainmodule::~mainmodule() {
+    if (registered == this) registered = nullptr;
+    // Workers still running finish their photo before the window's state goes away.
+    undothread.join();
+    processThread1.join();
+    processThread2.join();
+    processThread3.join();
+    processThread4.join();
+    delete built;
+}
+
+QWidget* mainmodule::control(const QString& name) const {
+    return built->layout.controls.value(name);
+}
+
+void mainmodule::open() {
+    bindSubsystemHandlers();
+    runOpenHandlers();
+    if (Opening) Opening();
+    show();
+}
+
+void mainmodule::runOpenHandlers() {
+    for (std::function<void()>* handler : built->layout.openHandlers)
+        if (*handler) (*handler)();
+}
+
+void mainmodule::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && Activated) Activated();
+}
+
+void mainmodule::closeEvent(QCloseEvent* event) {
+    if (CancelClosing && CancelClosing()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+void mainmodule::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    if (Resizing) Resizing();
+}

@@ -1,0 +1,223 @@
+#pragma once
+// The main window: its controls, and all state the subsystems share. There is one instance,
+// reached through mainmodule::instance(); its operations are declared here and implemented in
+// the folder of the subsystem that owns them.
+
+#include "mainwindow/controlmembers.h"
+#include "platform/controls.h"
+#include "platform/datetimecontrols.h"
+#include "platform/datevalue.h"
+#include "platform/widgets.h"
+
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+class NSToolbarMain;
+
+// A value shared with worker threads; every access holds its lock.
+template <class T>
+class Guarded {
+public:
+    Guarded() = default;
+    explicit Guarded(T initial) : value(std::move(initial)) {}
+    T get() const {
+        std::lock_guard<std::mutex> lock(mutex);
+        return value;
+    }
+    void set(T v) {
+        std::lock_guard<std::mutex> lock(mutex);
+        value = std::move(v);
+    }
+    // Runs f on the value under the lock and returns what f returns.
+    template <class F>
+    auto with(F&& f) {
+        std::lock_guard<std::mutex> lock(mutex);
+        return f(value);
+    }
+    template <class F>
+    auto with(F&& f) const {
+        std::lock_guard<std::mutex> lock(mutex);
+        return f(value);
+    }
+
+private:
+    mutable std::mutex mutex;
+    T value{};
+};
+
+// A two-dimensional text array with inclusive bounds 0..lastRow and 0..lastColumn; a bound of
+// -1 leaves it empty.
+class TextTable {
+public:
+    TextTable() { redim(0, 0); }
+    void redim(std::int64_t lastRow, std::int64_t lastColumn);
+    std::int64_t lastRow() const { return rows - 1; }
+    std::int64_t lastColumn() const { return columns - 1; }
+    std::int64_t cellCount() const { return std::int64_t(cells.size()); }
+    QString& at(std::int64_t row, std::int64_t column);              // throws std::out_of_range
+    const QString& at(std::int64_t row, std::int64_t column) const;  // throws std::out_of_range
+
+private:
+    std::int64_t rows = 0, columns = 0;
+    std::vector<QString> cells;
+};
+
+// A folder or file of the framework, held by its path; none when empty.
+using FolderItem = std::optional<QString>;
+
+class mainmodule : public QMainWindow {
+    Q_OBJECT
+public:
+    // The single instance. The first call makes it in two steps: the window with its properties
+    // and controls is made and registered, then its controls' opening handlers and its own
+    // Opening event run; a reference made during those steps gets this same instance.
+    static mainmodule& instance();
+    static bool exists();
+
+    // A window that is not the registered instance, for tests of the layout and the state.
+    mainmodule();
+    ~mainmodule() override;
+
+    // The content area, in whose coordinates the layout is designed (930 x 650 at least).
+    QWidget* content() const { return contentArea; }
+    static constexpr int designWidth = 930;
+    static constexpr int designHeight = 650;
+    // Every control by its name (the typed members below hold the same objects).
+    QWidget* control(const QString& name) const;
+
+    // Binds the handlers of each subsystem to its controls, then runs the controls' Open and
+    // Opening handlers in creation order and the window's Opening event.
+    void open();
+
+    // ---- Column numbers of the photo row ----
+    const std::int64_t iFilename = 0;
+    const std::int64_t iCreationDate = 1;
+    const std::int64_t iModificationDate = 2;
+    const std::int64_t iExifDate = 3;
+    const std::int64_t iFullPath = 4;
+    const std::int64_t sCreationDate = 5;
+    const std::int64_t sModificationDate = 6;
+    const std::int64_t sExifDate = 7;
+    const std::int64_t oCreationDate = 8;
+    const std::int64_t oModificationDate = 9;
+    const std::int64_t oExifDate = 10;
+    const std::int64_t oexifgood = 11;
+    const std::int64_t fulldate = 15;
+
+    // ---- Selection and single-photo page state (main thread) ----
+    std::int64_t currentrow = -1;
+    bool multiselect = false;
+    bool isdirty = false;
+    bool reacttochange = false;
+    std::optional<::DateValue> bcreationdate, bmodificationdate, bexifdate;
+
+    // ---- Run state (shared with the worker threads) ----
+    bool gotprog = false;
+    std::atomic<bool> isrunning{false};
+    Guarded<TextTable> filelist;
+    std::atomic<std::int64_t> llistcount{0};  // last row index of filelist, not a count
+    Guarded<QStringList> faillist;
+    std::atomic<bool> ibackuporg{false};
+    Guarded<QString> ibackuppath;
+    Guarded<FolderItem> orgfolder;
+    std::atomic<bool> mt{false};
+    const std::int64_t waittime = 150;  // ms after setting each file date
+    std::atomic<std::int64_t> fstx{0}, fend{0};
+    std::atomic<std::int64_t> sstx{0}, ssend{0};
+    std::atomic<std::int64_t> tttx{0}, ttend{0};
+    std::atomic<std::int64_t> fttx{0}, ftend{0};
+    std::atomic<bool> boliao{false}, boliao1{false}, boliao2{true}, boliao3{true};
+    std::atomic<std::int64_t> thecurrentno{0}, thecurrentno1{0}, thecurrentno2{0}, thecurrentno3{0};
+    Guarded<QString> cfilename, cfilename1, cfilename2, cfilename3;
+    QStringList sandboxfolder;
+    QStringList listoffolder;
+
+    // ---- Folders and window objects ----
+    FolderItem tf;
+    FolderItem thesavefolder;
+    QByteArray scopedfolder;
+    FolderItem fx;
+    NSToolbarMain* MainToolbar = nullptr;
+
+    // ---- Controls ----
+#define TARVOLEN_DECLARE_CONTROL(Type, name) Type* name = nullptr;
+    MAINMODULE_CONTROLS(TARVOLEN_DECLARE_CONTROL)
+#undef TARVOLEN_DECLARE_CONTROL
+
+    // Non-visual members.
+    Timer* Timer1 = nullptr;
+    Thread undothread{5};
+    Thread processThread1{5};
+    Thread processThread2{8};
+    Thread processThread3{10};
+    Thread processThread4{15};
+
+    // ---- The window's own events (bound by the window events of the application shell) ----
+    std::function<void()> Opening;
+    std::function<void()> Activated;
+    std::function<void()> Resizing;
+    std::function<bool()> CancelClosing;  // True keeps the window open
+
+    // ---- Photo list ----
+    void loadfiles();
+    void loadfolders();
+    void clearlist();
+    void updatecounter();
+    void Dopreviewrow(std::int64_t row);
+    // loadrecursive, loadpicture, loadpicturefast, isvaslidjpg and the list's handlers
+    // (filelisting_SelectionChanged, filelisting_KeyDown, ...) are declared here by the photo list.
+
+    // ---- Editing panels ----
+    void setupdates(std::int64_t row);
+    void updatelistdate(std::int64_t row, bool newStyle);
+    void revertdate(std::int64_t row, bool newStyle);
+    void dorevertalldates();
+    void setalltodate(const QString& kind);
+    void updatefulldate(std::int64_t row);
+    // confirmdoupdate and the editing controls' handlers are declared here by the editing panels.
+
+    // ---- Update run ----
+    void makelist();
+    void precheck();
+    void undoprecheck();
+    void makebackup(const QString& fullPath);
+    void processall1(std::int64_t first, std::int64_t last);
+    void processall2(std::int64_t first, std::int64_t last);
+    void processall3(std::int64_t first, std::int64_t last);
+    void processall4(std::int64_t first, std::int64_t last);
+    void processrevertall();
+    void whichfolderneeded();
+    // Timer1_Action and the threads' Run handlers are declared here by the update run.
+
+    // ---- Application shell ----
+    // (declared here by the application shell)
+
+    // ---- Window events and settings ----
+    void updateabout();
+    void toggletoolbar(const QString& identifier, bool enabled);
+    void savesettings();
+    // Event_Opening, Event_Activated, Event_CancelClosing, Event_Resizing and the handlers of
+    // newoldstyle, loadpreviewcheck, domultithread and backupselector are declared here by the
+    // window events.
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // Each subsystem binds its handlers to the controls here (src/mainwindow/bindings.cpp).
+    void bindSubsystemHandlers();
+    void runOpenHandlers();
+
+    QWidget* contentArea = nullptr;
+    struct Built;
+    Built* built = nullptr;
+};

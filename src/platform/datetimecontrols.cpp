@@ -1,0 +1,111 @@
+#include "platform/datetimecontrols.h"
+
+#include <QKeyEvent>
+#include <QRegularExpression>
+
+QString fourDigitYearFormat(const QString& shortFormat) {
+    QString format = shortFormat;
+    static const QRegularExpression years(QStringLiteral("y+"));
+    if (format.contains(years)) format.replace(years, QStringLiteral("yyyy"));
+    else format += QStringLiteral(" yyyy");
+    return format;
+}
+
+QString timeFormatWithSeconds(const QString& shortFormat) {
+    QString format = shortFormat;
+    if (format.contains(QStringLiteral("ss"))) return format;
+    static const QRegularExpression minutes(QStringLiteral("mm"));
+    if (format.contains(minutes)) format.replace(minutes, QStringLiteral("mm:ss"));
+    else format = QStringLiteral("HH:mm:ss");
+    return format;
+}
+
+namespace {
+// Wall-clock values never pass through the local zone in the widget: a UTC spec has no gaps.
+void zoneFree(QDateTimeEdit* edit) {
+    edit->setTimeSpec(Qt::UTC);
+}
+}  // namespace
+
+DateControl::DateControl(QWidget* parent, const QLocale& locale) : QDateEdit(parent) {
+    value = ::DateValue::fromFields(2016, 4, 14, 0, 0, 0);
+    zoneFree(this);
+    setLocale(locale);
+    setMinimumDate(QDate(100, 1, 1));
+    setMaximumDate(QDate(9999, 12, 31));
+    setCalendarPopup(true);
+    setDisplayFormat(fourDigitYearFormat(locale.dateFormat(QLocale::ShortFormat)));
+    setFrame(false);
+    setDate(value.qdate());
+    connect(this, &QDateEdit::dateChanged, this, &DateControl::edited);
+}
+
+void DateControl::setDateValue(const ::DateValue& v) {
+    if (v == value) return;
+    value = v;
+    if (date() != v.qdate()) setDate(v.qdate());
+    if (ValueChanged) ValueChanged(false);
+}
+
+void DateControl::setYear(int year) {
+    ::DateValue v = value;
+    v.year = year;
+    v.day = std::min(v.day, daysInMonth(year, v.month));
+    setDateValue(v);
+}
+
+void DateControl::edited(QDate d) {
+    // Also reached from setDate inside setDateValue, where the value is already the new one.
+    if (!d.isValid() || d == value.qdate()) return;
+    value.year = d.year();
+    value.month = d.month();
+    value.day = d.day();
+    if (ValueChanged) ValueChanged(true);
+}
+
+void DateControl::keyPressEvent(QKeyEvent* event) {
+    if (KeyDown && KeyDown(event->text())) {
+        event->accept();
+        return;
+    }
+    QDateEdit::keyPressEvent(event);
+}
+
+void DateControl::focusOutEvent(QFocusEvent* event) {
+    QDateEdit::focusOutEvent(event);
+    if (LostFocus) LostFocus();
+}
+
+TimeControl::TimeControl(QWidget* parent, const QLocale& locale) : QTimeEdit(parent) {
+    value = ::DateValue::fromFields(2016, 4, 14, 0, 0, 0);
+    zoneFree(this);
+    setLocale(locale);
+    setDisplayFormat(timeFormatWithSeconds(locale.timeFormat(QLocale::ShortFormat)));
+    setFrame(false);
+    setTime(value.qtime());
+    connect(this, &QTimeEdit::timeChanged, this, &TimeControl::edited);
+}
+
+void TimeControl::setTimeValue(const ::DateValue& v) {
+    const bool changed = v.hour != value.hour || v.minute != value.minute || v.second != value.second;
+    value = v;
+    if (!changed) return;
+    if (time() != v.qtime()) setTime(v.qtime());
+    if (ValueChanged) ValueChanged(false);
+}
+
+void TimeControl::edited(QTime t) {
+    if (!t.isValid() || t == value.qtime()) return;
+    value.hour = t.hour();
+    value.minute = t.minute();
+    value.second = t.second();
+    if (ValueChanged) ValueChanged(true);
+}
+
+void TimeControl::keyPressEvent(QKeyEvent* event) {
+    if (KeyDown && KeyDown(event->text())) {
+        event->accept();
+        return;
+    }
+    QTimeEdit::keyPressEvent(event);
+}
