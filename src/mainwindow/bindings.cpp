@@ -5,4 +5,5 @@
 // defined in its own folder).
 void mainmodule::bindSubsystemHandlers() {
     bindWindowEvents();
+    bindPhotoListHandlers();
 }

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -20,6 +21,10 @@
 #include <vector>
 
 class NSToolbarMain;
+class QAction;
+class QMenu;
+class QMimeData;
+struct CellGraphics;
 
 // A value shared with worker threads; every access holds its lock.
 template <class T>
@@ -171,8 +176,21 @@ public:
     void clearlist();
     void updatecounter();
     void Dopreviewrow(std::int64_t row);
-    // loadrecursive, loadpicture, loadpicturefast, isvaslidjpg and the list's handlers
-    // (filelisting_SelectionChanged, filelisting_KeyDown, ...) are declared here by the photo list.
+    void loadrecursive(const QString& folder, bool subFolders);
+    // isvaslidjpg, loadpicturefast and loadpicture need no window state: photolist/pictures.h.
+    void filelisting_Opening();
+    bool filelisting_DragEnter(const QMimeData* data);
+    void filelisting_DropObject(const QStringList& items);  // a path per item, "" for one without a file
+    bool filelisting_PaintCellText(CellGraphics& g, int row, int column);
+    bool filelisting_PaintCellBackground(CellGraphics& g, int row, int column);
+    bool filelisting_KeyDown(const QString& key);
+    bool filelisting_MouseWheel(int x, int y, int deltaX, int deltaY);
+    void filelisting_FocusReceived();
+    bool filelisting_CellPressed(int row, int column, int x, int y);
+    void filelisting_SelectionChanged();
+    bool filelisting_ConstructContextualMenu(QMenu& base, int x, int y);
+    bool filelisting_ContextualMenuItemSelected(QAction* item);
+    void bindPhotoListHandlers();
 
     // ---- Editing panels ----
     void setupdates(std::int64_t row);
@@ -181,7 +199,8 @@ public:
     void dorevertalldates();
     void setalltodate(const QString& kind);
     void updatefulldate(std::int64_t row);
-    // confirmdoupdate and the editing controls' handlers are declared here by the editing panels.
+    void confirmdoupdate(std::int64_t row);
+    // The editing controls' handlers are declared here by the editing panels.
 
     // ---- Update run ----
     void makelist();
@@ -226,6 +245,13 @@ private:
     // Each subsystem binds its handlers to the controls here (src/mainwindow/bindings.cpp).
     void bindSubsystemHandlers();
     void runOpenHandlers();
+
+    // Photo list helpers (src/photolist).
+    bool addPhotoRow(const QString& path, const QString& name);
+    void showLoadingCount(std::chrono::milliseconds pause);
+    void sortByName();
+    void removeThisPhotoRow();
+    void clearPreviews();
 
     QWidget* contentArea = nullptr;
     struct Built;
