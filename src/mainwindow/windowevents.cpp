@@ -59,7 +59,7 @@ void mainmodule::bindWindowEvents() {
 
 void mainmodule::Event_Opening() {
     App* app = App::current();
-    app->loadsettings();
+    app->loadsettings(*this);
     pFilename->setText("");
     // TODO(progress window): its four worker labels get "OK" here once it exists.
     gotprog = false;
