@@ -222,9 +222,19 @@ public:
     void updateabout();
     void toggletoolbar(const QString& identifier, bool enabled);
     void savesettings();
-    // Event_Opening, Event_Activated, Event_CancelClosing, Event_Resizing and the handlers of
-    // newoldstyle, loadpreviewcheck, domultithread and backupselector are declared here by the
-    // window events.
+    void bindWindowEvents();
+    void Event_Opening();
+    void Event_Activated();
+    bool Event_CancelClosing();  // True keeps the window open
+    void Event_Resizing();
+    void newoldstyle_ValueChanged();
+    void loadpreviewcheck_Open();
+    void domultithread_Open();
+    void backupselector_Pressed();
+    void backupselector1_Pressed();
+    // Attaches the toolbar, made the first time; the same one stays for the window's life, so
+    // no action of it is ever deleted while it runs.
+    void attachToolbar();
 
 protected:
     void changeEvent(QEvent* event) override;
