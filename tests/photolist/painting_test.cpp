@@ -1,7 +1,10 @@
 #include "listwindow.h"
 #include "qtprint.h"
 
+#include "photolist/celldelegate.h"
 #include "photolist/thumbnailcache.h"
+
+#include <QPainter>
 
 #include <QFile>
 #include <QImage>
@@ -52,6 +55,19 @@ TEST_F(Painting, ThumbnailsAreDrawnWhileSwitchedOn) {
     ASSERT_TRUE(QFile::remove(photo));
     drawn = drawnList();
     EXPECT_FALSE(isBlue(drawn.pixel(40, 20)));
+}
+
+TEST_F(Painting, SelectedRowsAreDrawnLargerInBoldItalic) {
+    w->filelisting_DropObject({bluePhoto("text.jpg")});
+    QImage canvas(300, 62, QImage::Format_RGB32);
+    for (bool selected : {false, true}) {
+        QPainter painter(&canvas);
+        CellGraphics g{painter, 300, 62, selected, Qt::black};
+        EXPECT_TRUE(w->filelisting_PaintCellText(g, 0, 15));
+        EXPECT_EQ(painter.font().pixelSize(), selected ? 14 : 12);
+        EXPECT_EQ(painter.font().bold(), selected);
+        EXPECT_EQ(painter.font().italic(), selected);
+    }
 }
 
 TEST_F(Painting, TheCacheReadsAPhotoAgainOnceItChanges) {
