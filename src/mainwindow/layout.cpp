@@ -19,14 +19,16 @@ QStringList popupRows(const QString& text) {
     return text.split(QChar('|'));
 }
 
-namespace {
-
 QFont designFont(bool bold, int size) {
     QFont font = QApplication::font();
+    font.setFamilies({QStringLiteral("SF Pro"), QStringLiteral("Helvetica"), QStringLiteral("Nimbus Sans"),
+                      QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), font.family()});
     font.setBold(bold);
-    if (size > 0) font.setPixelSize(size);
+    font.setPixelSize(size > 0 ? size : standardFontSize);
     return font;
 }
+
+namespace {
 
 void blackText(QWidget* w) {
     QPalette p = w->palette();

@@ -4,6 +4,7 @@
 
 #include "platform/anchors.h"
 
+#include <QFont>
 #include <QHash>
 #include <QPoint>
 #include <QSize>
@@ -62,6 +63,11 @@ struct ControlSpec {
 };
 
 const std::vector<ControlSpec>& mainLayout();
+
+// The window's face: the designed interface font where it exists, else a face of the same
+// metrics, else the standard one. Size 0 is the standard size.
+QFont designFont(bool bold, int size = 0);
+inline constexpr int standardFontSize = 12;
 
 // The rows of a popup as designed.
 QStringList popupRows(const QString& text);

@@ -55,6 +55,7 @@ mainmodule::mainmodule() : built(new Built) {
     setWindowTitle(QStringLiteral("Tarvolen"));
     contentArea = new QWidget(this);
     contentArea->setObjectName(QStringLiteral("content"));
+    contentArea->setFont(designFont(false));
     contentArea->setMinimumSize(designWidth, designHeight);
     contentArea->setMaximumSize(32000, 32000);
     contentArea->resize(designWidth, designHeight);

@@ -63,7 +63,13 @@ TabPanel::TabPanel(const QStringList& captions, QWidget* parent)
     bar->setDrawBase(false);
     bar->setExpanding(false);
     bar->setUsesScrollButtons(true);
-    bar->setStyleSheet(QStringLiteral("QTabBar::tab { height: %1px; padding: 0 12px; }").arg(tabBarHeight - 2));
+    // A fixed tab height keeps the pages where the layout puts them, whatever the font.
+    bar->setStyleSheet(QStringLiteral("QTabBar::tab { height: %1px; padding: 0 12px; margin-right: 2px;"
+                                      " border: 1px solid #a8a8a8; border-bottom: none;"
+                                      " border-top-left-radius: 4px; border-top-right-radius: 4px;"
+                                      " background: #e2e2e2; }"
+                                      " QTabBar::tab:selected { background: #fafafa; }")
+                           .arg(tabBarHeight - 2));
     pages->setFrameShape(QFrame::StyledPanel);
     for (const QString& caption : captions) {
         bar->addTab(caption);
