@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QPalette>
+#include <QProgressBar>
 #include <stdexcept>
 
 QStringList popupRows(const QString& text) {
@@ -165,6 +166,15 @@ QWidget* makeControl(const ControlSpec& s, QWidget* parent, LayoutRegistry& reg)
         reg.openHandlers.push_back(&w->Open);
         return w;
     }
+    case ControlKind::ProgressBar: {
+        auto* w = new QProgressBar(parent);
+        const QStringList values = text.split(QChar('|'));
+        w->setRange(0, values.value(0).toInt());
+        w->setValue(values.value(1).toInt());
+        w->setTextVisible(false);
+        w->setFont(designFont(true, s.fontSize));
+        return w;
+    }
     }
     throw std::logic_error("unknown control kind");
 }
@@ -194,6 +204,7 @@ void buildLayout(const std::vector<ControlSpec>& specs, QWidget* content, QSize 
         QWidget* w = makeControl(s, parent.widget, reg);
         w->setObjectName(name);
         if (s.flags & Disabled) w->setEnabled(false);
+        if (s.flags & Hidden) w->setVisible(false);
         const QRect design(s.left - parent.origin.x(), s.top - parent.origin.y(), s.width, s.height);
         parent.keeper->add(w, design, s.anchors);
         reg.controls.insert(name, w);

@@ -32,6 +32,7 @@ enum class ControlKind {
     TextField,
     ImageViewer,
     CustomSwitch,
+    ProgressBar,
 };
 
 enum ControlFlag : unsigned {
@@ -56,7 +57,8 @@ struct ControlSpec {
     Anchors anchors;
     // Labels, buttons, check boxes: the caption. Popups: rows split by "|", "#a-b" for the whole
     // numbers a to b. Tab panels: captions split by "|". Page panels: the page count. Date and
-    // time controls: the design value. Switches: on-caption "|" off-caption.
+    // time controls: the design value. Switches: on-caption "|" off-caption. Progress bars:
+    // maximum "|" value.
     const char* text;
     unsigned flags = 0;
     int fontSize = 0;  // 0: the standard size

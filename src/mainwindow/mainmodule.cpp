@@ -38,9 +38,13 @@ mainmodule* registered = nullptr;
 }
 
 mainmodule& mainmodule::instance() {
+    return instanceWith({});
+}
+
+mainmodule& mainmodule::instanceWith(const std::function<void(mainmodule&)>& beforeOpening) {
     if (!registered) {
         registered = new mainmodule;
-        registered->setAttribute(Qt::WA_DeleteOnClose, false);
+        if (beforeOpening) beforeOpening(*registered);
         registered->open();
     }
     return *registered;
@@ -75,7 +79,6 @@ mainmodule::mainmodule() : built(new Built) {
     const QList<QWidget*> tabOrder = {filelisting, counter,       ProgressWheel1, processinfo,
                                       newoldstyle, newoldpanel,   loadpreviewcheck, domultithread};
     for (int i = 1; i < tabOrder.size(); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
-    ProgressWheel1->setVisible(false);
 
     resize(minimumSizeHint().expandedTo(QSize(designWidth, designHeight)));
     if (QScreen* screen = QGuiApplication::primaryScreen()) {

@@ -58,6 +58,11 @@ void PagePanel::setSelectedPanelIndex(int index) {
     setCurrentIndex(index);
 }
 
+void PagePanel::resizeEvent(QResizeEvent* event) {
+    QStackedWidget::resizeEvent(event);
+    for (int i = 0; i < count(); ++i) widget(i)->setGeometry(contentsRect());
+}
+
 TabPanel::TabPanel(const QStringList& captions, QWidget* parent)
     : QWidget(parent), bar(new QTabBar(this)), pages(new QStackedWidget(this)) {
     bar->setDrawBase(false);
