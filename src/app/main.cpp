@@ -1,10 +1,24 @@
+#include "app/app.h"
+#include "app/filetypes.h"
 #include "mainwindow/mainmodule.h"
 
 #include <QApplication>
 
-// Temporary start: makes and shows the main window until the start-up sequence lands.
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    // Early start-up: the file types exist before the application object does.
+    FileTypes1::build();
+    QApplication application(argc, argv);
+
+    App app;
+    QApplication::setApplicationName(app.justappname);
+    QApplication::setApplicationVersion(app.ShortVersion);
+    app.installEvents();
+
+    // The main window is the default window: made (and opened) here, before the application's
+    // own opening refers to it.
     mainmodule::instance();
-    return app.exec();
+    app.installMenuBar();
+
+    app.Event_Opening();
+    return application.exec();
 }

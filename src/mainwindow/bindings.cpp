@@ -4,4 +4,6 @@
 // call per subsystem (its binding function is declared in its section of mainmodule.h and
 // defined in its own folder).
 void mainmodule::bindSubsystemHandlers() {
+    bindWindowEvents();
+    bindPhotoListHandlers();
 }

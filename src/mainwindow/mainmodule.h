@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -20,6 +21,10 @@
 #include <vector>
 
 class NSToolbarMain;
+class QAction;
+class QMenu;
+class QMimeData;
+struct CellGraphics;
 
 // A value shared with worker threads; every access holds its lock.
 template <class T>
@@ -174,8 +179,21 @@ public:
     void clearlist();
     void updatecounter();
     void Dopreviewrow(std::int64_t row);
-    // loadrecursive, loadpicture, loadpicturefast, isvaslidjpg and the list's handlers
-    // (filelisting_SelectionChanged, filelisting_KeyDown, ...) are declared here by the photo list.
+    void loadrecursive(const QString& folder, bool subFolders);
+    // isvaslidjpg, loadpicturefast and loadpicture need no window state: photolist/pictures.h.
+    void filelisting_Opening();
+    bool filelisting_DragEnter(const QMimeData* data);
+    void filelisting_DropObject(const QStringList& items);  // a path per item, "" for one without a file
+    bool filelisting_PaintCellText(CellGraphics& g, int row, int column);
+    bool filelisting_PaintCellBackground(CellGraphics& g, int row, int column);
+    bool filelisting_KeyDown(const QString& key);
+    bool filelisting_MouseWheel(int x, int y, int deltaX, int deltaY);
+    void filelisting_FocusReceived();
+    bool filelisting_CellPressed(int row, int column, int x, int y);
+    void filelisting_SelectionChanged();
+    bool filelisting_ConstructContextualMenu(QMenu& base, int x, int y);
+    bool filelisting_ContextualMenuItemSelected(QAction* item);
+    void bindPhotoListHandlers();
 
     // ---- Editing panels ----
     void setupdates(std::int64_t row);
@@ -184,7 +202,8 @@ public:
     void dorevertalldates();
     void setalltodate(const QString& kind);
     void updatefulldate(std::int64_t row);
-    // confirmdoupdate and the editing controls' handlers are declared here by the editing panels.
+    void confirmdoupdate(std::int64_t row);
+    // The editing controls' handlers are declared here by the editing panels.
 
     // ---- Update run ----
     void makelist();
@@ -206,9 +225,19 @@ public:
     void updateabout();
     void toggletoolbar(const QString& identifier, bool enabled);
     void savesettings();
-    // Event_Opening, Event_Activated, Event_CancelClosing, Event_Resizing and the handlers of
-    // newoldstyle, loadpreviewcheck, domultithread and backupselector are declared here by the
-    // window events.
+    void bindWindowEvents();
+    void Event_Opening();
+    void Event_Activated();
+    bool Event_CancelClosing();  // True keeps the window open
+    void Event_Resizing();
+    void newoldstyle_ValueChanged();
+    void loadpreviewcheck_Open();
+    void domultithread_Open();
+    void backupselector_Pressed();
+    void backupselector1_Pressed();
+    // Attaches the toolbar, made the first time; the same one stays for the window's life, so
+    // no action of it is ever deleted while it runs.
+    void attachToolbar();
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -219,6 +248,13 @@ private:
     // Each subsystem binds its handlers to the controls here (src/mainwindow/bindings.cpp).
     void bindSubsystemHandlers();
     void runOpenHandlers();
+
+    // Photo list helpers (src/photolist).
+    bool addPhotoRow(const QString& path, const QString& name);
+    void showLoadingCount(std::chrono::milliseconds pause);
+    void sortByName();
+    void removeThisPhotoRow();
+    void clearPreviews();
 
     QWidget* contentArea = nullptr;
     struct Built;

@@ -1,9 +1,12 @@
 #include "mainwindow/settings.h"
 
+#include "mainwindow/mainmodule.h"
+#include "platform/paths.h"
 #include "platform/preferences.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -62,4 +65,38 @@ ScopedFolderRestore restoreScopedFolder(const QString& supportFolder) {
 QString chosenBackupFolderText(const QString& folderPath) {
     const QString path = QDir::cleanPath(folderPath);
     return path.endsWith('/') ? path : path + "/";
+}
+
+// ---- The main window's settings and its backup-folder chooser ----
+
+void mainmodule::savesettings() {
+    SavedSettings s;
+    s.loadpreviewcheck = loadpreviewcheck->Value();
+    s.enablebackup = enablebackup->Value();
+    s.savein = backupfolder->Text();
+    s.domultithread = domultithread->Value();
+    s.newoldstyle = newoldstyle->Value();
+    s.enablebackup1 = enablebackup1->Value();
+    s.savein1 = backupfolder1->Text();
+    Preferences prefs;
+    writeSettings(prefs, s);
+}
+
+void mainmodule::backupselector_Pressed() {
+    const QString start = thesavefolder ? *thesavefolder : picturesFolder();
+    const QString chosen = QFileDialog::getExistingDirectory(
+        nullptr, QStringLiteral("Select Where You Want to Save the Original Photos In"), start);
+    if (chosen.isEmpty()) return;
+    const QString text = chosenBackupFolderText(chosen);
+    backupfolder->setTextValue(text);
+    backupfolder1->setTextValue(text);
+    const QString followed = QFileInfo(backupfolder->Text()).canonicalFilePath();
+    thesavefolder = followed.isEmpty() ? backupfolder->Text() : followed;
+    scopedfolder = folderBookmark(chosen);
+    tf = applicationSupportFolder();
+    writeScopedFolderFile(*tf, scopedfolder);
+}
+
+void mainmodule::backupselector1_Pressed() {
+    backupselector_Pressed();
 }

@@ -1,5 +1,13 @@
 #include "mainwindow/windowevents.h"
 
+#include "app/app.h"
+#include "app/appearance.h"
+#include "app/processexit.h"
+#include "mainwindow/mainmodule.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
 namespace {
 
 // A product with 0.5, as a floating-point number truncated toward zero.
@@ -22,4 +30,74 @@ ResizingLefts resizingLefts(const ResizingInput& in) {
     out.TabPanel2 = keptInside(half(in.propertytab.width - in.TabPanel2Width), in.TabPanel2Width, in.propertytab);
     out.thisphotopanel = keptInside(out.TabPanel2 + 8, in.thisphotopanelWidth, in.thisphotopanelContainer);
     return out;
+}
+
+// ---- The main window's own events ----
+
+void mainmodule::bindWindowEvents() {
+    Activated = [this] { Event_Activated(); };
+    CancelClosing = [this] { return Event_CancelClosing(); };
+    Resizing = [this] { Event_Resizing(); };
+    newoldstyle->ValueChanged = [this] { newoldstyle_ValueChanged(); };
+    loadpreviewcheck->Open = [this] { loadpreviewcheck_Open(); };
+    domultithread->Open = [this] { domultithread_Open(); };
+    pFilename->Opening = [this] { pFilename->setText(""); };
+    pFilename1->Opening = [this] { pFilename1->setText(""); };
+    Label38->Opening = [this] { Label38->setAlignment((Label38->alignment() & Qt::AlignVertical_Mask) | Qt::AlignJustify); };
+    Label39->Opening = [this] { Label39->setAlignment((Label39->alignment() & Qt::AlignVertical_Mask) | Qt::AlignJustify); };
+    backupselector->Pressed = [this] { backupselector_Pressed(); };
+    backupselector1->Pressed = [this] { backupselector1_Pressed(); };
+}
+
+void mainmodule::Event_Activated() {
+    App::current()->isactive = true;
+    attachToolbar();
+    toggletoolbar("changenow", true);
+    newoldpanel->setSelectedPanelIndex(newoldstyle->Value() ? 0 : 1);
+}
+
+bool mainmodule::Event_CancelClosing() {
+    savesettings();
+    QMessageBox question(QMessageBox::Question, QString(), QStringLiteral("Did You Want to Exit ?"));
+    QPushButton* yes = question.addButton(QStringLiteral("Yes"), QMessageBox::AcceptRole);
+    QPushButton* no = question.addButton(QStringLiteral("No"), QMessageBox::RejectRole);
+    question.setDefaultButton(yes);
+    question.setEscapeButton(no);
+    question.setWindowModality(Qt::ApplicationModal);
+    question.exec();
+    if (question.clickedButton() == static_cast<QAbstractButton*>(yes)) exitProcess(0);
+    return true;
+}
+
+void mainmodule::Event_Resizing() {
+    const auto span = [this](const QWidget* w) {
+        return Span{w->mapTo(content(), QPoint(0, 0)).x(), w->width()};
+    };
+    ResizingInput in;
+    in.butrec = span(butrec);
+    in.settomodificationdateallWidth = settomodificationdateall->width();
+    in.propertytab = span(propertytab);
+    in.TabPanel2Width = TabPanel2->width();
+    in.thisphotopanelContainer = span(thisphotopanel->parentWidget());
+    in.thisphotopanelWidth = thisphotopanel->width();
+    const ResizingLefts lefts = resizingLefts(in);
+
+    const auto place = [this](QWidget* w, int left) {
+        w->move(w->parentWidget()->mapFrom(content(), QPoint(left, 0)).x(), w->y());
+    };
+    place(settomodificationdateall, lefts.settomodificationdateall);
+    place(TabPanel2, lefts.TabPanel2);
+    place(thisphotopanel, lefts.thisphotopanel);
+}
+
+void mainmodule::newoldstyle_ValueChanged() {
+    newoldpanel->setSelectedPanelIndex(newoldstyle->Value() ? 0 : 1);
+}
+
+void mainmodule::loadpreviewcheck_Open() {
+    loadpreviewcheck->setButtonColor(currentSwitchButtonColor());
+}
+
+void mainmodule::domultithread_Open() {
+    domultithread->setButtonColor(currentSwitchButtonColor());
 }

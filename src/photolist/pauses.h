@@ -3,6 +3,7 @@
 // are handled while one lasts.
 
 #include <chrono>
+#include <functional>
 
 namespace pauses {
 
@@ -15,6 +16,9 @@ inline constexpr auto dropStart = 40ms;       // before a drop is loaded
 inline constexpr auto dropCounter = 100ms;    // after a drop's counter refresh
 
 void pause(std::chrono::milliseconds length);
+
+// Called with the length of every pause before it is slept (tests record the pacing).
+void setPauseObserver(std::function<void(std::chrono::milliseconds)> observer);
 
 // All the time spent in pause() so far (benchmarks subtract it).
 std::chrono::nanoseconds totalPaused();

@@ -1,0 +1,92 @@
+#include "app/app.h"
+
+#include "app/appearance.h"
+#include "app/menubar.h"
+#include "app/processexit.h"
+#include "mainwindow/mainmodule.h"
+#include "mainwindow/settings.h"
+#include "platform/paths.h"
+#include "platform/preferences.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEvent>
+
+#ifndef TARVOLEN_UPDATE_SERVER
+#define TARVOLEN_UPDATE_SERVER "https://www.tarvolen.org"
+#endif
+
+namespace {
+App* currentApp = nullptr;
+}  // namespace
+
+App::App() : updatepath(QStringLiteral(TARVOLEN_UPDATE_SERVER "/ver/tarvolen.txt")) {
+    currentApp = this;
+    menus = new MenuBar1;
+}
+
+App::~App() {
+    if (currentApp == this) currentApp = nullptr;
+    // Once installed in the window, the menu bar belongs to it.
+    if (menus && !menus->parent()) delete menus;
+}
+
+App* App::current() {
+    return currentApp;
+}
+
+void App::installEvents() {
+    qApp->installEventFilter(this);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { Event_Closing(); });
+}
+
+bool App::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange) Event_AppearanceChanged();
+    return QObject::eventFilter(watched, event);
+}
+
+void App::installMenuBar() {
+    mainmodule::instance().setMenuBar(menus);
+    menus->setQuitHandler([] { mainmodule::instance().close(); });
+}
+
+void App::Event_Closing() {
+    exitProcess(0);
+}
+
+namespace {
+
+// The key rule: a stored Boolean goes into the control unchanged, anything else puts the default.
+template <class Control>
+void applyBooleanSetting(const BooleanSetting& setting, Control* control) {
+    control->setValue(readBooleanSetting(Preferences(), setting));
+}
+
+}  // namespace
+
+void App::loadsettings() {
+    mainmodule& w = mainmodule::instance();
+    applyBooleanSetting(loadpreviewcheckSetting, w.loadpreviewcheck);
+    applyBooleanSetting(enablebackupSetting, w.enablebackup);
+    applyBooleanSetting(newoldstyleSetting, w.newoldstyle);
+    applyBooleanSetting(domultithreadSetting, w.domultithread);
+}
+
+void App::Event_Opening() {
+    mainmodule& w = mainmodule::instance();
+    w.Timer1->setEnabled(false);
+    qApp->setQuitOnLastWindowClosed(true);
+    if (QAction* check = menus->item("HelpCheckforUpdates")) check->setVisible(!forappstore);
+    w.fx = applicationSupportFolder();
+    applyBooleanSetting(loadpreviewcheckSetting, w.loadpreviewcheck);
+    applyBooleanSetting(enablebackupSetting, w.enablebackup);
+    applyBooleanSetting(domultithreadSetting, w.domultithread);
+}
+
+void App::Event_AppearanceChanged() {
+    if (!mainmodule::exists()) return;
+    mainmodule& w = mainmodule::instance();
+    const QColor colour = currentSwitchButtonColor();
+    w.loadpreviewcheck->setButtonColor(colour);
+    w.domultithread->setButtonColor(colour);
+}

@@ -1,0 +1,124 @@
+// The selection, the single-photo preview and the list's "Delete".
+
+#include "mainwindow/mainmodule.h"
+#include "photolist/dialogs.h"
+#include "photolist/photorow.h"
+#include "photolist/pictures.h"
+#include "photolist/picturesizes.h"
+#include "platform/filetimes.h"
+
+#include <QAction>
+#include <QMenu>
+#include <stdexcept>
+
+namespace {
+const QString kThisPhoto = QStringLiteral("This Photo Properties");
+}
+
+// Takes a row "This Photo Properties" out of the actions popup; nothing when it has none.
+void mainmodule::removeThisPhotoRow() {
+    try {
+        actionmenu->SelectRowWithValue(kThisPhoto);
+    } catch (const std::invalid_argument&) {
+        return;
+    }
+    actionmenu->RemoveRowAt(actionmenu->SelectedRowIndex());
+}
+
+void mainmodule::filelisting_SelectionChanged() {
+    isdirty = false;
+    reacttochange = false;
+    const int i = filelisting->SelectedRowIndex();
+    const int selectedCount = filelisting->SelectedRowCount();
+    multiselect = selectedCount > 1;
+    if (i == -1) return;
+
+    if (selectedCount > 1) {
+        if (thepanel->SelectedPanelIndex() == 5) {
+            propertytab->setSelectedPanelIndex(0);
+            thepanel->setSelectedPanelIndex(0);
+            actionmenu->setSelectedRowIndex(0);
+        }
+        return;
+    }
+
+    reacttochange = false;
+    propertytab->setSelectedPanelIndex(1);
+    const QString name = filelisting->CellTextAt(i, int(iFilename));
+    pFilename->setText(name);
+    pFilename1->setText(name);
+    if (!fileExists(filelisting->CellTextAt(i, int(iFullPath)))) {
+        photoListDialogs().message(this, QStringLiteral("This File does not exists"));
+        thepanel->setSelectedPanelIndex(0);
+        propertytab->setSelectedPanelIndex(0);
+        // The page no longer stands for any photo: it shows no name and no picture, and no
+        // edit on it reaches the photo it showed before.
+        pFilename->setText(QString());
+        pFilename1->setText(QString());
+        clearPreviews();
+        removeThisPhotoRow();
+        actionmenu->setSelectedRowIndex(0);
+        currentrow = -1;
+        return;
+    }
+    removeThisPhotoRow();
+    setupdates(i);
+    currentrow = i;
+    Dopreviewrow(i);
+    isdirty = false;
+}
+
+void mainmodule::clearPreviews() {
+    imagepreview1->setImage(QImage());
+    imagepreview->setImage(QImage());
+}
+
+void mainmodule::Dopreviewrow(std::int64_t row) {
+    const QString path = filelisting->CellTextAt(int(row), int(iFullPath));
+    if (!fileExists(path)) return;
+    if (!hasAcceptedExtension(path)) {
+        clearPreviews();
+        return;
+    }
+    actionmenu->AddRow(kThisPhoto);
+    thepanel->setSelectedPanelIndex(5);
+    actionmenu->setSelectedRowIndex(actionmenu->RowCount() - 1);
+
+    const QSize viewer = imagepreview->size();
+    const QImage full = loadpicture(path);
+    const QSize fitted = previewFitSize(full.size(), viewer);
+    if (full.isNull() || fitted.isEmpty()) {
+        clearPreviews();
+        return;
+    }
+    const QImage preview = full.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    imagepreview->setImage(preview);
+    imagepreview1->setImage(preview);
+    imagepreview->update();
+    imagepreview1->update();
+}
+
+bool mainmodule::filelisting_ConstructContextualMenu(QMenu& base, int, int) {
+    QAction* remove = base.addAction(QStringLiteral("Delete"));
+    remove->setEnabled(filelisting->SelectedRowCount() > 0);
+    return false;
+}
+
+bool mainmodule::filelisting_ContextualMenuItemSelected(QAction* item) {
+    if (!item || item->text() != QLatin1String("Delete")) return false;
+    if (currentrow == -1) return false;
+    filelisting->RemoveRowAt(int(currentrow));
+    imagepreview->setImage(QImage());
+    thepanel->setSelectedPanelIndex(0);
+    pFilename->setText(QString());
+    currentrow = -1;
+    const DateValue now = DateValue::now();
+    dCreationDate->setDateValue(now);
+    dCreationTime->setTimeValue(now);
+    dmodificationdate->setDateValue(now);
+    dmodificationtime->setTimeValue(now);
+    dexifdate->setDateValue(now);
+    dexiftime->setTimeValue(now);
+    updatecounter();
+    return false;
+}
