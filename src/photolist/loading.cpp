@@ -1,5 +1,6 @@
 // The three loaders: the open panel, the folder walk and drops onto the list.
 
+#include "app/app.h"
 #include "mainwindow/mainmodule.h"
 #include "photolist/dialogs.h"
 #include "photolist/folderwalk.h"
@@ -11,10 +12,14 @@
 
 namespace {
 
-// TODO(application object): the application's currentpath once it exists.
-QString& currentpath() {
-    static QString path;
-    return path;
+// The folder (or dropped item) the last load used, kept by the application object.
+QString currentpath() {
+    const App* app = App::current();
+    return app ? app->currentpath : QString();
+}
+
+void setCurrentpath(const QString& path) {
+    if (App* app = App::current()) app->currentpath = path;
 }
 
 }  // namespace
@@ -47,7 +52,7 @@ void mainmodule::loadfiles() {
     if (picked) {
         filelisting->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         if (pickedCount > 0) {
-            currentpath() = QFileInfo(picked->constFirst()).absolutePath();
+            setCurrentpath(QFileInfo(picked->constFirst()).absolutePath());
             int count = 0;
             for (const QString& path : *picked) {
                 ++count;
@@ -76,10 +81,11 @@ void mainmodule::loadfolders() {
     pauses::pause(pauses::loaderStep);
 
     if (chosen) {
+        if (const App* app = App::current(); app && app->forappstore) sandboxfolder.append(*chosen);
         const bool subFolders = photoListDialogs().askSubFolders(this);
         ProgressWheel1->setVisible(true);
         pauses::pause(pauses::loaderStep);
-        currentpath() = *chosen;
+        setCurrentpath(*chosen);
         loadrecursive(*chosen, subFolders);
     }
 
@@ -124,7 +130,7 @@ void mainmodule::filelisting_DropObject(const QStringList& items) {
     int count = 0;
     for (const QString& path : items) {
         if (path.isEmpty()) continue;  // an item without a file: the others are still loaded
-        currentpath() = path;
+        setCurrentpath(path);
         const QFileInfo item(path);
         if (item.isDir() && !isApplicationName(item.fileName())) {
             loadrecursive(path, true);

@@ -1,6 +1,7 @@
 #pragma once
 // A main window for the photo-list tests, with the dialogs answered by the test.
 
+#include "app/app.h"
 #include "mainwindow/mainmodule.h"
 #include "photolist/dialogs.h"
 #include "photolist/pauses.h"
@@ -13,6 +14,7 @@
 class ListWindow : public ::testing::Test {
 protected:
     QTemporaryDir dir;
+    std::unique_ptr<App> app;
     std::unique_ptr<mainmodule> w;
     QStringList messages;
     QStringList startFolders;                    // where each dialog started
@@ -34,6 +36,7 @@ protected:
         };
         d.askSubFolders = [this](QWidget*) { return subFolders; };
         d.message = [this](QWidget*, const QString& text) { messages << text; };
+        app = std::make_unique<App>();
         w = std::make_unique<mainmodule>();
         w->open();
         w->clearlist();
@@ -45,6 +48,7 @@ protected:
         pauses::setPauseObserver({});
         photoListDialogs() = qtPhotoListDialogs();
         w.reset();
+        app.reset();
     }
 
     QString path(const QString& relative) const { return dir.filePath(relative); }

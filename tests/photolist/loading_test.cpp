@@ -2,6 +2,7 @@
 #include "qtprint.h"
 
 #include "photolist/photorow.h"
+#include "platform/paths.h"
 
 #include <QCoreApplication>
 #include <QDropEvent>
@@ -44,6 +45,8 @@ TEST_F(ListWindow, OpenPanelAddsAcceptedPhotosInPickedOrder) {
     EXPECT_TRUE(w->processinfo->text().isEmpty());
     EXPECT_FALSE(w->ProgressWheel1->isVisibleTo(w.get()));
     EXPECT_EQ(pauseLengths(), (std::vector<int>{100, 100}));
+    EXPECT_EQ(startFolders[0], picturesFolder());  // nothing loaded before
+    EXPECT_EQ(app->currentpath, QFileInfo(b).path());
 
     // Cancelling adds nothing, still clears gotprog, and the next panel starts in the folder of
     // the first file picked last time.
@@ -54,6 +57,7 @@ TEST_F(ListWindow, OpenPanelAddsAcceptedPhotosInPickedOrder) {
     EXPECT_FALSE(w->gotprog);
     EXPECT_EQ(w->counter->text(), "4 Photos");
     EXPECT_TRUE(w->processinfo->text().isEmpty());
+    EXPECT_EQ(app->currentpath, QFileInfo(b).path());
     ASSERT_EQ(startFolders.size(), 2);
     EXPECT_EQ(startFolders[1], QFileInfo(b).canonicalPath());
     w->loadfiles();
@@ -101,6 +105,7 @@ TEST_F(ListWindow, FolderLoadWalksSortsAndKeepsTheShownPhoto) {
     w->loadfolders();
     EXPECT_EQ(column(0), (QStringList{"A.jpg", "b.heic", "c.jpg"}));
     EXPECT_EQ(pauseLengths(), (std::vector<int>{100, 100}));
+    EXPECT_EQ(app->currentpath, path("top"));
     EXPECT_TRUE(w->filelisting->isEnabled());
 
     // Show c.jpg and stage an edit on it, so its row can be told from its twin after the sort.
@@ -160,6 +165,7 @@ TEST_F(ListWindow, DropEventLoadsItemsInTheirOrder) {
     EXPECT_FALSE(w->gotprog);
 
     // The next open panel starts from the last dropped item.
+    EXPECT_EQ(app->currentpath, a);
     filesToPick.reset();
     w->loadfiles();
     EXPECT_EQ(startFolders.last(), QFileInfo(a).path());

@@ -1,0 +1,83 @@
+#include "listwindow.h"
+#include "qtprint.h"
+
+#include "photolist/celldelegate.h"
+#include "photolist/thumbnailcache.h"
+
+#include <QPainter>
+
+#include <QFile>
+#include <QImage>
+
+namespace {
+
+bool isBlue(QRgb c) { return qBlue(c) > 180 && qRed(c) < 80 && qGreen(c) < 80; }
+
+class Painting : public ListWindow {
+protected:
+    QString bluePhoto(const QString& name) {
+        QImage image(160, 120, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        const QString p = path(name);
+        EXPECT_TRUE(image.save(p, "JPEG", 95));
+        EXPECT_TRUE(fixtures::runExiftool(p, {"-Orientation#=1"}));
+        return p;
+    }
+    // The list's first row as drawn: the thumbnail column starts at x 0.
+    QImage drawnList() {
+        w->filelisting->viewport()->update();
+        return w->filelisting->viewport()->grab().toImage();
+    }
+};
+
+}  // namespace
+
+TEST_F(Painting, ThumbnailsAreDrawnWhileSwitchedOn) {
+    const QString photo = bluePhoto("blue.jpg");
+    w->filelisting_DropObject({photo, photo});
+    w->show();
+    const int rowHeight = w->filelisting->visualItemRect(w->filelisting->topLevelItem(0)).height();
+
+    w->loadpreviewcheck->setValue(true);
+    QImage drawn = drawnList();
+    // 160 x 119 pixels are drawn 80 x 59.5 points wide at x 0, top-aligned.
+    EXPECT_TRUE(isBlue(drawn.pixel(40, 20)));
+    EXPECT_TRUE(isBlue(drawn.pixel(78, 57)));
+    EXPECT_FALSE(isBlue(drawn.pixel(40, 61)));
+    EXPECT_TRUE(isBlue(drawn.pixel(40, rowHeight + 20)));
+
+    w->loadpreviewcheck->setValue(false);
+    drawn = drawnList();
+    EXPECT_FALSE(isBlue(drawn.pixel(40, 20)));
+
+    // A photo gone after loading shows no thumbnail (also when its thumbnail was kept).
+    w->loadpreviewcheck->setValue(true);
+    ASSERT_TRUE(QFile::remove(photo));
+    drawn = drawnList();
+    EXPECT_FALSE(isBlue(drawn.pixel(40, 20)));
+}
+
+TEST_F(Painting, SelectedRowsAreDrawnLargerInBoldItalic) {
+    w->filelisting_DropObject({bluePhoto("text.jpg")});
+    QImage canvas(300, 62, QImage::Format_RGB32);
+    for (bool selected : {false, true}) {
+        QPainter painter(&canvas);
+        CellGraphics g{painter, 300, 62, selected, Qt::black};
+        EXPECT_TRUE(w->filelisting_PaintCellText(g, 0, 15));
+        EXPECT_EQ(painter.font().pixelSize(), selected ? 14 : 12);
+        EXPECT_EQ(painter.font().bold(), selected);
+        EXPECT_EQ(painter.font().italic(), selected);
+    }
+}
+
+TEST_F(Painting, TheCacheReadsAPhotoAgainOnceItChanges) {
+    const QString photo = bluePhoto("changing.jpg");
+    const QImage first = cachedThumbnail(photo);
+    EXPECT_TRUE(isBlue(first.pixel(10, 10)));
+    QImage red(200, 100, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(photo, "JPEG", 95));
+    const QImage second = cachedThumbnail(photo);
+    EXPECT_EQ(qRed(second.pixel(10, 10)) > 180, true);
+    EXPECT_NE(second.size(), first.size());
+}

@@ -1,0 +1,178 @@
+#include "listwindow.h"
+#include "qtprint.h"
+
+#include "dateengine/datetext.h"
+#include "photolist/pictures.h"
+#include "photolist/picturesizes.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+
+namespace {
+
+class Selection : public ListWindow {
+protected:
+    QStringList paths;
+    void SetUp() override {
+        ListWindow::SetUp();
+        paths = {photo("sel/one.jpg", "2011:01:01 10:00:00"), photo("sel/two.jpg", "2012:02:02 20:00:00"),
+                 photo("sel/three.heic", "2013:03:03 13:00:00")};
+        w->filelisting_DropObject(paths);
+        ASSERT_EQ(w->filelisting->RowCount(), 3);
+        w->resize(1200, 800);  // the preview's size follows the window's
+    }
+    int thisPhotoRows() const {
+        int n = 0;
+        for (int r = 0; r < w->actionmenu->RowCount(); ++r) n += w->actionmenu->RowTextAt(r) == "This Photo Properties";
+        return n;
+    }
+    void expectShown(int row) {
+        EXPECT_EQ(w->currentrow, row);
+        EXPECT_FALSE(w->multiselect);
+        EXPECT_FALSE(w->isdirty);
+        EXPECT_TRUE(w->reacttochange);
+        EXPECT_EQ(w->thepanel->SelectedPanelIndex(), 5);
+        EXPECT_EQ(w->propertytab->SelectedPanelIndex(), 1);
+        EXPECT_EQ(thisPhotoRows(), 1);
+        EXPECT_EQ(w->actionmenu->SelectedRowIndex(), 11);
+        EXPECT_EQ(w->actionmenu->SelectedRowValue(), "This Photo Properties");
+        const QString name = w->filelisting->CellTextAt(row, 0);
+        EXPECT_EQ(w->pFilename->text(), name);
+        EXPECT_EQ(w->pFilename1->text(), name);
+        const DateValue exif = sqldatetodate(w->filelisting->CellTextAt(row, 7));
+        EXPECT_EQ(w->dexifdate->DateValue().qdate(), exif.qdate());
+        EXPECT_EQ(w->dexiftime1->TimeValue().qtime(), exif.qtime());
+        EXPECT_EQ(*w->bexifdate, exif);
+        const QImage full = loadpicture(paths[row]);
+        EXPECT_EQ(w->imagepreview->Image().size(), previewFitSize(full.size(), w->imagepreview->size()));
+        EXPECT_EQ(w->imagepreview1->Image().size(), w->imagepreview->Image().size());
+    }
+};
+
+}  // namespace
+
+TEST_F(Selection, OneRowThenAnotherThenSeveralThenOne) {
+    w->filelisting->setSelectedRowIndex(0);
+    expectShown(0);
+    w->filelisting->setSelectedRowIndex(2);
+    expectShown(2);
+
+    // Extending the selection leaves the single-photo page for the first pages.
+    w->filelisting->setRowSelectedAt(0, true);
+    w->filelisting->setRowSelectedAt(1, true);
+    EXPECT_TRUE(w->multiselect);
+    EXPECT_FALSE(w->reacttochange);
+    EXPECT_EQ(w->currentrow, 2);
+    EXPECT_EQ(w->thepanel->SelectedPanelIndex(), 0);
+    EXPECT_EQ(w->propertytab->SelectedPanelIndex(), 0);
+    EXPECT_EQ(w->actionmenu->SelectedRowIndex(), 0);
+
+    // Several rows while another page shows change nothing but the flags.
+    w->thepanel->setSelectedPanelIndex(1);
+    w->filelisting->setRowSelectedAt(1, false);
+    EXPECT_TRUE(w->multiselect);
+    EXPECT_EQ(w->thepanel->SelectedPanelIndex(), 1);
+
+    w->filelisting->setSelectedRowIndex(1);
+    expectShown(1);
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(Selection, AMissingFileShowsTheMessageAndNoPhoto) {
+    w->filelisting->setSelectedRowIndex(0);
+    expectShown(0);
+    const QString before = w->filelisting->CellTextAt(0, 5);
+    ASSERT_TRUE(QFile::remove(paths[1]));
+    w->filelisting->setSelectedRowIndex(1);
+    EXPECT_EQ(messages, QStringList{"This File does not exists"});
+    EXPECT_EQ(w->thepanel->SelectedPanelIndex(), 0);
+    EXPECT_EQ(w->propertytab->SelectedPanelIndex(), 0);
+    // The page does not go on naming one photo while it holds another's dates, and an edit on
+    // it reaches neither photo.
+    EXPECT_EQ(w->currentrow, -1);
+    EXPECT_TRUE(w->pFilename->text().isEmpty());
+    EXPECT_FALSE(w->imagepreview->hasImage());
+    EXPECT_EQ(thisPhotoRows(), 0);
+    w->dCreationDate->setDateValue(DateValue{2001, 1, 1, 0, 0, 0});
+    w->updatelistdate(w->currentrow, true);
+    EXPECT_EQ(w->filelisting->CellTextAt(0, 5), before);
+    EXPECT_EQ(w->filelisting->RowCount(), 3);
+}
+
+TEST_F(Selection, DeleteRemovesTheShownPhoto) {
+    QMenu menu;
+    w->filelisting_ConstructContextualMenu(menu, 0, 0);
+    ASSERT_EQ(menu.actions().size(), 1);
+    EXPECT_EQ(menu.actions()[0]->text(), "Delete");
+    EXPECT_FALSE(menu.actions()[0]->isEnabled());
+    // Nothing shown yet: nothing removed.
+    w->filelisting_ContextualMenuItemSelected(menu.actions()[0]);
+    EXPECT_EQ(w->filelisting->RowCount(), 3);
+
+    w->filelisting->setSelectedRowIndex(1);
+    QMenu shown;
+    w->filelisting_ConstructContextualMenu(shown, 0, 0);
+    EXPECT_TRUE(shown.actions()[0]->isEnabled());
+    const DateValue before = DateValue::now();
+    w->filelisting_ContextualMenuItemSelected(shown.actions()[0]);
+    EXPECT_EQ(w->filelisting->RowCount(), 2);
+    EXPECT_EQ(w->filelisting->CellTextAt(1, 4), paths[2]);
+    EXPECT_EQ(w->currentrow, -1);
+    EXPECT_EQ(w->thepanel->SelectedPanelIndex(), 0);
+    EXPECT_TRUE(w->pFilename->text().isEmpty());
+    EXPECT_FALSE(w->imagepreview->hasImage());
+    EXPECT_EQ(w->counter->text(), "2 Photos");
+    const DateValue after = DateValue::now();
+    for (DateValue v : {w->dCreationDate->DateValue(), w->dCreationTime->TimeValue(), w->dmodificationdate->DateValue(),
+                        w->dmodificationtime->TimeValue(), w->dexifdate->DateValue(), w->dexiftime->TimeValue()}) {
+        EXPECT_LE(before, v);
+        EXPECT_LE(v, after);
+    }
+
+    // A second "Delete" without a new single selection does nothing.
+    w->filelisting_ContextualMenuItemSelected(shown.actions()[0]);
+    EXPECT_EQ(w->filelisting->RowCount(), 2);
+}
+
+TEST_F(Selection, ClearingTheList) {
+    w->filelisting->setSelectedRowIndex(0);
+    w->gotprog = true;
+    w->filelist.with([](TextTable& t) { t.redim(5, 11); });
+    w->changecreationdate->setValue(true);
+    w->changeexiftime1->setValue(true);
+    w->clearlist();
+
+    EXPECT_EQ(w->filelisting->RowCount(), 0);
+    EXPECT_EQ(w->currentrow, -1);
+    EXPECT_FALSE(w->gotprog);
+    EXPECT_FALSE(w->reacttochange);
+    EXPECT_EQ(w->thepanel->SelectedPanelIndex(), 0);
+    EXPECT_EQ(w->actionmenu->SelectedRowIndex(), 0);
+    EXPECT_EQ(w->actionmenu->RowCount(), 11);
+    EXPECT_TRUE(w->pFilename->text().isEmpty());
+    EXPECT_FALSE(w->imagepreview->hasImage());
+    EXPECT_EQ(w->filelist.with([](TextTable& t) { return t.cellCount(); }), 1);
+    EXPECT_EQ(w->counter->text(), "0 Photos");
+    EXPECT_TRUE(w->processinfo->text().isEmpty());
+
+    // Every date and time control shows the same instant; every change box is unticked.
+    const DateValue instant = w->dCreationDateall->DateValue();
+    for (DateControl* d : {w->dCreationDateall, w->dCreationDate, w->incdate, w->dmodificationdate, w->dmodificationdateall,
+                           w->dexifdateall, w->dexifdate, w->dCreationDateall1, w->dCreationDate1, w->incdate1,
+                           w->dmodificationdate1, w->dmodificationdateall1, w->dexifdateall1, w->dexifdate1})
+        EXPECT_EQ(d->DateValue(), instant) << d->objectName();
+    for (TimeControl* t : {w->dCreationTimeall, w->dCreationTime, w->inctime, w->dmodificationtime, w->dmodificationtimeall,
+                           w->dexiftimeall, w->dexiftime, w->dCreationTimeall1, w->dCreationTime1, w->inctime1,
+                           w->dmodificationtime1, w->dmodificationtimeall1, w->dexiftimeall1, w->dexiftime1})
+        EXPECT_EQ(t->TimeValue(), instant) << t->objectName();
+    for (CheckBox* box : {w->changeexifdate, w->changeexiftime, w->changecreationdate, w->changecreationtime,
+                          w->changemodificationdate, w->changemodificationtime, w->changeexifdate1, w->changeexiftime1,
+                          w->changecreationdate1, w->changecreationtime1, w->changemodificationdate1,
+                          w->changemodificationtime1})
+        EXPECT_FALSE(box->Value()) << box->objectName();
+
+    // Clearing again, with no row "This Photo Properties" left, raises nothing.
+    w->clearlist();
+    EXPECT_EQ(w->actionmenu->RowCount(), 11);
+}
