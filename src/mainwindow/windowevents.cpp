@@ -8,6 +8,7 @@
 #include "platform/paths.h"
 #include "platform/preferences.h"
 #include "platform/process.h"
+#include "run/progresswindow.h"
 #include "mainwindow/mainmodule.h"
 
 #include <QDir>
@@ -61,7 +62,11 @@ void mainmodule::Event_Opening() {
     App* app = App::current();
     app->loadsettings(*this);
     pFilename->setText("");
-    // TODO(progress window): its four worker labels get "OK" here once it exists.
+    progresswindow& progress = progresswindow::instance();
+    progress.processinfo->setText("OK");
+    progress.processinfo1->setText("OK");
+    progress.processinfo2->setText("OK");
+    progress.processinfo3->setText("OK");
     gotprog = false;
 
     tf = applicationSupportFolder();
@@ -84,7 +89,7 @@ void mainmodule::Event_Opening() {
         }
     }
     clearlist();
-    // TODO(progress window): hidden here once it exists.
+    progresswindow::instance().Hide();
     updatecounter();
     if (!app->forappstore) updateabout();
     attachToolbar();

@@ -4,6 +4,7 @@
 #include "app/toolbar.h"
 #include "mainwindow/mainmodule.h"
 #include "platform/paths.h"
+#include "run/progresswindow.h"
 #include "scopedhome.h"
 #include "support/fixtures.h"
 
@@ -47,6 +48,7 @@ public:
         o.propertytab = w.propertytab->SelectedPanelIndex();
         o.rows = w.filelisting->RowCount();
         o.timerOn = w.Timer1->Enabled();
+        o.progressShown = progresswindow::instance().isVisible();
         if (w.MainToolbar) {
             o.toolbarVisible = !w.MainToolbar->isHidden();
             for (NSToolbarItem* item : w.MainToolbar->items())
