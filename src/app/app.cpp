@@ -47,7 +47,9 @@ bool App::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void App::installMenuBar() {
-    mainmodule::instance().setMenuBar(menus);
+    mainmodule& w = mainmodule::instance();
+    if (menus->parentWidget() == &w) return;
+    w.setMenuBar(menus);
     menus->setQuitHandler([] { mainmodule::instance().close(); });
 }
 

@@ -14,10 +14,9 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(app.ShortVersion);
     app.installEvents();
 
-    // The main window is the default window: made (and opened) here, before the application's
-    // own opening refers to it.
+    // The main window is the default window: made (and opened) here, with the menu bar, before
+    // the application's own opening refers to it.
     mainmodule::instance();
-    app.installMenuBar();
 
     app.Event_Opening();
     return application.exec();

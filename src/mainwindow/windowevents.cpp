@@ -66,6 +66,8 @@ ResizingLefts resizingLefts(const ResizingInput& in) {
 // ---- The main window's own events ----
 
 void mainmodule::bindWindowEvents() {
+    // The main window carries the application's menu bar from before it is first shown.
+    if (mainmodule::exists() && &mainmodule::instance() == this) App::current()->installMenuBar();
     Opening = [this] { Event_Opening(); };
     Activated = [this] { Event_Activated(); };
     CancelClosing = [this] { return Event_CancelClosing(); };

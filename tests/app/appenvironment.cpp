@@ -27,7 +27,6 @@ public:
         application = new App;
         application->installEvents();
         mainmodule::instance();
-        application->installMenuBar();
         application->Event_Opening();
         record(mainmodule::instance());
     }

@@ -115,17 +115,38 @@ QString runAndQuit(const ProgramCopy& program, const QString& afterNo) {
     const QString script = program.home.path() + "/drive.sh";
     QFile f(script);
     if (!f.open(QIODevice::WriteOnly)) return {};
-    f.write(QStringLiteral(
-                "#!/bin/sh\n"
-                "'%1/tarvolen' & P=$!\n"
-                "W=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tarvolen  v2.6.4 $' | head -1)\n"
-                "[ -n \"$W\" ] || { kill $P; echo nowindow; exit 0; }\n"
-                "sleep 1\n"
-                "xdotool windowfocus --sync $W key ctrl+q; sleep 1.5; xdotool key Escape; sleep 1\n"
-                "kill -0 $P 2>/dev/null && echo running-after-no\n"
-                "cp '%2' '%3' 2>/dev/null\n"
-                "xdotool windowfocus --sync $W key ctrl+q; sleep 1.5; xdotool key Return\n"
-                "wait $P; echo status=$?\n")
+    // Every wait is for something to happen on the display, with a limit, and the program is
+    // killed when the script ends early, so that a slow machine fails the test rather than
+    // leaving the program or the display behind.
+    f.write(QString::fromLatin1(R"SH(#!/bin/sh
+'%1/tarvolen' & P=$!
+trap 'kill -9 $P 2>/dev/null' EXIT
+shown() { xdotool search --onlyvisible --pid $P 2>/dev/null; }
+# Waits until the program shows $1 windows, for at most $2 seconds (20 when not given).
+until_shown() { i=0; while [ "$(shown | wc -l)" -ne "$1" ]; do
+    i=$((i+1)); [ $i -gt $((${2:-20} * 10)) ] && return 1; sleep 0.1; done; }
+until_shown 1 || { echo nowindow; exit 0; }
+W=$(shown)
+echo "title=$(xdotool getwindowname $W)"
+answer() {
+    # A key that arrives before the window takes keys is lost: ask again until the question is up.
+    n=0
+    while :; do
+        timeout 10 xdotool windowfocus --sync $W key ctrl+q
+        until_shown 2 3 && break
+        n=$((n+1)); [ $n -gt 6 ] && { echo noquestion; exit 0; }
+    done
+    D=$(shown | grep -v "^$W$")
+    timeout 10 xdotool windowfocus --sync $D key $1
+}
+answer Escape
+until_shown 1 || { echo question-stayed; exit 0; }
+kill -0 $P 2>/dev/null && echo running-after-no
+cp '%2' '%3' 2>/dev/null
+answer Return
+i=0; while kill -0 $P 2>/dev/null; do i=$((i+1)); [ $i -gt 300 ] && { echo still-running; exit 0; }; sleep 0.1; done
+wait $P; echo status=$?
+)SH")
                 .arg(program.bin, program.home.path() + "/.config/" TARVOLEN_BUNDLE_ID ".json", afterNo)
                 .toUtf8());
     f.close();
@@ -140,8 +161,9 @@ QString runAndQuit(const ProgramCopy& program, const QString& afterNo) {
     env.remove("DISPLAY");
     p.setProcessEnvironment(env);
     p.start("xvfb-run", {"-a", "-s", "-screen 0 1280x1024x24", "sh", script});
-    if (!p.waitForFinished(90000)) {
-        p.kill();
+    if (!p.waitForFinished(150000)) {
+        p.terminate();
+        if (!p.waitForFinished(5000)) p.kill();
         p.waitForFinished();
     }
     return QString::fromUtf8(p.readAllStandardOutput());
@@ -171,6 +193,7 @@ TEST(Program, QuitAsksNoKeepsRunningYesEndsWithZeroAndTheSettingsSurvive) {
     const QString afterNo = program.home.path() + "/after-no.json";
 
     const QString out = runAndQuit(program, afterNo);
+    EXPECT_TRUE(out.contains("title=Tarvolen  v2.6.4 \n")) << out.toStdString();
     EXPECT_TRUE(out.contains("running-after-no")) << out.toStdString();
     EXPECT_TRUE(out.contains("status=0")) << out.toStdString();
 
