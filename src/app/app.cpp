@@ -32,6 +32,8 @@ App::~App() {
 }
 
 App* App::current() {
+    // Like the framework's application object, there is always one.
+    if (!currentApp) new App;
     return currentApp;
 }
 
@@ -65,7 +67,10 @@ void applyBooleanSetting(const BooleanSetting& setting, Control* control) {
 }  // namespace
 
 void App::loadsettings() {
-    mainmodule& w = mainmodule::instance();
+    loadsettings(mainmodule::instance());
+}
+
+void App::loadsettings(mainmodule& w) {
     applyBooleanSetting(loadpreviewcheckSetting, w.loadpreviewcheck);
     applyBooleanSetting(enablebackupSetting, w.enablebackup);
     applyBooleanSetting(newoldstyleSetting, w.newoldstyle);

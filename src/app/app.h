@@ -6,6 +6,8 @@
 
 #include "app/menubar.h"
 
+class mainmodule;
+
 // The application object: one instance for the life of the process.
 class App : public QObject {
     Q_OBJECT
@@ -45,6 +47,8 @@ public:
     void Event_AppearanceChanged();
 
     void loadsettings();
+    // The same for a window that is opening (the main window's opening passes itself).
+    void loadsettings(mainmodule& window);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QPalette>
+#include <QProgressBar>
 #include <stdexcept>
 
 QStringList popupRows(const QString& text) {
@@ -19,14 +20,16 @@ QStringList popupRows(const QString& text) {
     return text.split(QChar('|'));
 }
 
-namespace {
-
 QFont designFont(bool bold, int size) {
     QFont font = QApplication::font();
+    font.setFamilies({QStringLiteral("SF Pro"), QStringLiteral("Helvetica"), QStringLiteral("Nimbus Sans"),
+                      QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), font.family()});
     font.setBold(bold);
-    if (size > 0) font.setPixelSize(size);
+    font.setPixelSize(size > 0 ? size : standardFontSize);
     return font;
 }
+
+namespace {
 
 void blackText(QWidget* w) {
     QPalette p = w->palette();
@@ -163,6 +166,15 @@ QWidget* makeControl(const ControlSpec& s, QWidget* parent, LayoutRegistry& reg)
         reg.openHandlers.push_back(&w->Open);
         return w;
     }
+    case ControlKind::ProgressBar: {
+        auto* w = new QProgressBar(parent);
+        const QStringList values = text.split(QChar('|'));
+        w->setRange(0, values.value(0).toInt());
+        w->setValue(values.value(1).toInt());
+        w->setTextVisible(false);
+        w->setFont(designFont(true, s.fontSize));
+        return w;
+    }
     }
     throw std::logic_error("unknown control kind");
 }
@@ -192,6 +204,7 @@ void buildLayout(const std::vector<ControlSpec>& specs, QWidget* content, QSize 
         QWidget* w = makeControl(s, parent.widget, reg);
         w->setObjectName(name);
         if (s.flags & Disabled) w->setEnabled(false);
+        if (s.flags & Hidden) w->setVisible(false);
         const QRect design(s.left - parent.origin.x(), s.top - parent.origin.y(), s.width, s.height);
         parent.keeper->add(w, design, s.anchors);
         reg.controls.insert(name, w);

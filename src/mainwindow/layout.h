@@ -4,6 +4,7 @@
 
 #include "platform/anchors.h"
 
+#include <QFont>
 #include <QHash>
 #include <QPoint>
 #include <QSize>
@@ -31,6 +32,7 @@ enum class ControlKind {
     TextField,
     ImageViewer,
     CustomSwitch,
+    ProgressBar,
 };
 
 enum ControlFlag : unsigned {
@@ -55,13 +57,19 @@ struct ControlSpec {
     Anchors anchors;
     // Labels, buttons, check boxes: the caption. Popups: rows split by "|", "#a-b" for the whole
     // numbers a to b. Tab panels: captions split by "|". Page panels: the page count. Date and
-    // time controls: the design value. Switches: on-caption "|" off-caption.
+    // time controls: the design value. Switches: on-caption "|" off-caption. Progress bars:
+    // maximum "|" value.
     const char* text;
     unsigned flags = 0;
     int fontSize = 0;  // 0: the standard size
 };
 
 const std::vector<ControlSpec>& mainLayout();
+
+// The window's face: the designed interface font where it exists, else a face of the same
+// metrics, else the standard one. Size 0 is the standard size.
+QFont designFont(bool bold, int size = 0);
+inline constexpr int standardFontSize = 12;
 
 // The rows of a popup as designed.
 QStringList popupRows(const QString& text);

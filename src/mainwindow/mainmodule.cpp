@@ -38,9 +38,13 @@ mainmodule* registered = nullptr;
 }
 
 mainmodule& mainmodule::instance() {
+    return instanceWith({});
+}
+
+mainmodule& mainmodule::instanceWith(const std::function<void(mainmodule&)>& beforeOpening) {
     if (!registered) {
         registered = new mainmodule;
-        registered->setAttribute(Qt::WA_DeleteOnClose, false);
+        if (beforeOpening) beforeOpening(*registered);
         registered->open();
     }
     return *registered;
@@ -55,6 +59,7 @@ mainmodule::mainmodule() : built(new Built) {
     setWindowTitle(QStringLiteral("Tarvolen"));
     contentArea = new QWidget(this);
     contentArea->setObjectName(QStringLiteral("content"));
+    contentArea->setFont(designFont(false));
     contentArea->setMinimumSize(designWidth, designHeight);
     contentArea->setMaximumSize(32000, 32000);
     contentArea->resize(designWidth, designHeight);
@@ -74,7 +79,6 @@ mainmodule::mainmodule() : built(new Built) {
     const QList<QWidget*> tabOrder = {filelisting, counter,       ProgressWheel1, processinfo,
                                       newoldstyle, newoldpanel,   loadpreviewcheck, domultithread};
     for (int i = 1; i < tabOrder.size(); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
-    ProgressWheel1->setVisible(false);
 
     resize(minimumSizeHint().expandedTo(QSize(designWidth, designHeight)));
     if (QScreen* screen = QGuiApplication::primaryScreen()) {

@@ -85,6 +85,9 @@ public:
     // Opening event run; a reference made during those steps gets this same instance.
     static mainmodule& instance();
     static bool exists();
+    // As instance(); a first call runs beforeOpening on the registered window before its
+    // opening steps (tests bind handlers there).
+    static mainmodule& instanceWith(const std::function<void(mainmodule&)>& beforeOpening);
 
     // A window that is not the registered instance, for tests of the layout and the state.
     mainmodule();

@@ -3,8 +3,15 @@
 #include "app/app.h"
 #include "app/appearance.h"
 #include "app/processexit.h"
+#include "dateengine/exiftool.h"
+#include "mainwindow/settings.h"
+#include "platform/paths.h"
+#include "platform/preferences.h"
+#include "platform/process.h"
 #include "mainwindow/mainmodule.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -35,6 +42,7 @@ ResizingLefts resizingLefts(const ResizingInput& in) {
 // ---- The main window's own events ----
 
 void mainmodule::bindWindowEvents() {
+    Opening = [this] { Event_Opening(); };
     Activated = [this] { Event_Activated(); };
     CancelClosing = [this] { return Event_CancelClosing(); };
     Resizing = [this] { Event_Resizing(); };
@@ -47,6 +55,42 @@ void mainmodule::bindWindowEvents() {
     Label39->Opening = [this] { Label39->setAlignment((Label39->alignment() & Qt::AlignVertical_Mask) | Qt::AlignJustify); };
     backupselector->Pressed = [this] { backupselector_Pressed(); };
     backupselector1->Pressed = [this] { backupselector1_Pressed(); };
+}
+
+void mainmodule::Event_Opening() {
+    App* app = App::current();
+    app->loadsettings(*this);
+    pFilename->setText("");
+    // TODO(progress window): its four worker labels get "OK" here once it exists.
+    gotprog = false;
+
+    tf = applicationSupportFolder();
+    tf = *tf + "/raw_preview";
+    const QFileInfo scratch(*tf);
+    if (scratch.exists() || scratch.isSymLink()) {
+        // Waited for, so that it cannot remove the folder made again next.
+        launchAndWait("/bin/rm", {"-rf", QDir::toNativeSeparators(*tf)});
+    }
+    QDir().mkpath(*tf);
+    tf = applicationSupportFolder();
+
+    if (!app->forappstore) {
+        backupfolder->setTextValue(readSaveinSetting(Preferences()));
+    } else {
+        const ScopedFolderRestore restored = restoreScopedFolder(*tf);
+        if (restored.found) {
+            scopedfolder = restored.bookmark;
+            backupfolder->setTextValue(restored.folder);
+        }
+    }
+    clearlist();
+    // TODO(progress window): hidden here once it exists.
+    updatecounter();
+    if (!app->forappstore) updateabout();
+    attachToolbar();
+    toggletoolbar("changenow", true);
+    thepanel->setSelectedPanelIndex(0);
+    startengine();
 }
 
 void mainmodule::Event_Activated() {

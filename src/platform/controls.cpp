@@ -58,12 +58,23 @@ void PagePanel::setSelectedPanelIndex(int index) {
     setCurrentIndex(index);
 }
 
+void PagePanel::resizeEvent(QResizeEvent* event) {
+    QStackedWidget::resizeEvent(event);
+    for (int i = 0; i < count(); ++i) widget(i)->setGeometry(contentsRect());
+}
+
 TabPanel::TabPanel(const QStringList& captions, QWidget* parent)
     : QWidget(parent), bar(new QTabBar(this)), pages(new QStackedWidget(this)) {
     bar->setDrawBase(false);
     bar->setExpanding(false);
     bar->setUsesScrollButtons(true);
-    bar->setStyleSheet(QStringLiteral("QTabBar::tab { height: %1px; padding: 0 12px; }").arg(tabBarHeight - 2));
+    // A fixed tab height keeps the pages where the layout puts them, whatever the font.
+    bar->setStyleSheet(QStringLiteral("QTabBar::tab { height: %1px; padding: 0 12px; margin-right: 2px;"
+                                      " border: 1px solid #a8a8a8; border-bottom: none;"
+                                      " border-top-left-radius: 4px; border-top-right-radius: 4px;"
+                                      " background: #e2e2e2; }"
+                                      " QTabBar::tab:selected { background: #fafafa; }")
+                           .arg(tabBarHeight - 2));
     pages->setFrameShape(QFrame::StyledPanel);
     for (const QString& caption : captions) {
         bar->addTab(caption);

@@ -85,6 +85,10 @@ public:
     void setSelectedPanelIndex(int index);
     std::function<void()> PanelChanged;
     std::function<void()> Opening;
+
+protected:
+    // Every page keeps the panel's size, shown or not, so the controls on it stay anchored.
+    void resizeEvent(QResizeEvent* event) override;
 };
 
 // Pages chosen by a row of tabs along the top; the pages lie at a fixed offset under the tabs.

@@ -1,6 +1,7 @@
 #include "appenvironment.h"
 
 #include "app/app.h"
+#include "app/toolbar.h"
 #include "mainwindow/mainmodule.h"
 #include "platform/paths.h"
 #include "scopedhome.h"
@@ -12,6 +13,7 @@
 namespace {
 
 ScopedHome* freshHome = nullptr;
+appenv::Opened openedState;
 App* application = nullptr;
 
 class AppEnvironment : public ::testing::Environment {
@@ -26,6 +28,30 @@ public:
         mainmodule::instance();
         application->installMenuBar();
         application->Event_Opening();
+        record(mainmodule::instance());
+    }
+
+    static void record(mainmodule& w) {
+        appenv::Opened& o = openedState;
+        o.loadpreviewcheck = w.loadpreviewcheck->Value();
+        o.enablebackup = w.enablebackup->Value();
+        o.newoldstyle = w.newoldstyle->Value();
+        o.domultithread = w.domultithread->Value();
+        o.backupfolder = w.backupfolder->Text();
+        o.backupfolder1 = w.backupfolder1->Text();
+        o.pFilename = w.pFilename->text();
+        o.title = w.windowTitle();
+        o.counter = w.counter->text();
+        o.thepanel = w.thepanel->SelectedPanelIndex();
+        o.newoldpanel = w.newoldpanel->SelectedPanelIndex();
+        o.propertytab = w.propertytab->SelectedPanelIndex();
+        o.rows = w.filelisting->RowCount();
+        o.timerOn = w.Timer1->Enabled();
+        if (w.MainToolbar) {
+            o.toolbarVisible = !w.MainToolbar->isHidden();
+            for (NSToolbarItem* item : w.MainToolbar->items())
+                if (item->ItemIdentifier() == "changenow") o.changenowEnabled = item->Enabled();
+        }
     }
 };
 
@@ -45,6 +71,10 @@ QString resources() {
 
 QString support() {
     return home() + "/.local/share/" TARVOLEN_BUNDLE_ID;
+}
+
+const Opened& opened() {
+    return openedState;
 }
 
 App& app() {

@@ -7,6 +7,16 @@ class App;
 // The one application object and main window of this test program, opened once on a fresh home
 // with a recording stand-in for exiftool in the resources folder.
 namespace appenv {
+
+// What the window showed right after it opened (before any test ran).
+struct Opened {
+    bool loadpreviewcheck = false, enablebackup = false, newoldstyle = false, domultithread = false;
+    QString backupfolder, backupfolder1, pFilename, title, counter;
+    int thepanel = -1, newoldpanel = -1, propertytab = -1, rows = -1;
+    bool changenowEnabled = false, toolbarVisible = false, timerOn = true;
+};
+const Opened& opened();
+
 QString home();
 QString resources();
 QString support();

@@ -1,0 +1,78 @@
+#include "run/progresswindow.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <stdexcept>
+
+namespace {
+progresswindow* current = nullptr;
+constexpr Anchors LT = AnchorLeft | AnchorTop;
+}  // namespace
+
+const std::vector<ControlSpec>& progresswindow::designLayout() {
+    using K = ControlKind;
+    static const std::vector<ControlSpec> table = {
+        {K::Label, "processinfo", "", -1, 9, 30, 654, 22, LT, ""},
+        {K::Label, "processinfo1", "", -1, 9, 70, 654, 22, LT, ""},
+        {K::Label, "processinfo2", "", -1, 9, 110, 654, 22, LT, ""},
+        {K::Label, "processinfo3", "", -1, 9, 150, 654, 22, LT, ""},
+        {K::ProgressBar, "theprogress", "", -1, 9, 50, 654, 20, LT, "100|20"},
+        {K::ProgressBar, "theprogress1", "", -1, 9, 90, 654, 20, LT, "100|50"},
+        {K::ProgressBar, "theprogress2", "", -1, 9, 130, 654, 20, LT, "100|75"},
+        {K::ProgressBar, "theprogress3", "", -1, 9, 170, 654, 20, LT, "100|100"},
+        {K::PushButton, "closebtn", "", -1, 296, 195, 80, 20, LT, "Close", Hidden | NoHelp},
+        {K::Label, "statustext", "", -1, 9, 7, 654, 20, LT | AnchorRight, "Untitled", Opaque},
+    };
+    return table;
+}
+
+progresswindow& progresswindow::instance() {
+    if (!current) {
+        current = new progresswindow;
+        current->show();
+        if (current->Opening) current->Opening();
+    }
+    return *current;
+}
+
+bool progresswindow::exists() {
+    return current != nullptr;
+}
+
+progresswindow::progresswindow() {
+    setObjectName(QStringLiteral("progresswindow"));
+    setWindowTitle(QStringLiteral("Date Changing in Progress"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::WindowMinimizeButtonHint);
+    setWindowModality(Qt::ApplicationModal);
+    setFixedSize(672, 224);
+    setFont(designFont(true));
+    // The title-bar button closes the window for good; the next reference makes a new one.
+    setAttribute(Qt::WA_DeleteOnClose);
+    buildLayout(designLayout(), this, QSize(672, 224), layout);
+    auto find = [this](const char* name) { return layout.controls.value(QString::fromUtf8(name)); };
+    processinfo = qobject_cast<Label*>(find("processinfo"));
+    processinfo1 = qobject_cast<Label*>(find("processinfo1"));
+    processinfo2 = qobject_cast<Label*>(find("processinfo2"));
+    processinfo3 = qobject_cast<Label*>(find("processinfo3"));
+    theprogress = qobject_cast<QProgressBar*>(find("theprogress"));
+    theprogress1 = qobject_cast<QProgressBar*>(find("theprogress1"));
+    theprogress2 = qobject_cast<QProgressBar*>(find("theprogress2"));
+    theprogress3 = qobject_cast<QProgressBar*>(find("theprogress3"));
+    closebtn = qobject_cast<PushButton*>(find("closebtn"));
+    statustext = qobject_cast<Label*>(find("statustext"));
+    if (!processinfo || !processinfo1 || !processinfo2 || !processinfo3 || !theprogress || !theprogress1 ||
+        !theprogress2 || !theprogress3 || !closebtn || !statustext)
+        throw std::logic_error("progress window layout incomplete");
+    closebtn->hide();
+    statustext->setFocusPolicy(Qt::NoFocus);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(0, 0), size());
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+progresswindow::~progresswindow() {
+    if (current == this) current = nullptr;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The progress window of a run: a status line, one line and one bar per worker, and a Close
+// button shown at the end. One instance, made (and shown) by the first reference to it.
+
+#include "mainwindow/layout.h"
+#include "platform/controls.h"
+
+#include <QDialog>
+#include <QProgressBar>
+
+class progresswindow : public QDialog {
+    Q_OBJECT
+public:
+    // The instance; made anew when there is none (also after the user closed it).
+    static progresswindow& instance();
+    static bool exists();
+
+    progresswindow();
+    ~progresswindow() override;
+
+    void Hide() { hide(); }
+    QWidget* control(const QString& name) const { return layout.controls.value(name); }
+    static const std::vector<ControlSpec>& designLayout();
+
+    Label* processinfo = nullptr;
+    Label* processinfo1 = nullptr;
+    Label* processinfo2 = nullptr;
+    Label* processinfo3 = nullptr;
+    QProgressBar* theprogress = nullptr;
+    QProgressBar* theprogress1 = nullptr;
+    QProgressBar* theprogress2 = nullptr;
+    QProgressBar* theprogress3 = nullptr;
+    PushButton* closebtn = nullptr;
+    Label* statustext = nullptr;
+
+    std::function<void()> Opening;
+
+private:
+    LayoutRegistry layout;
+};

@@ -1,0 +1,38 @@
+#include "appenvironment.h"
+#include "support/fixtures.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QThread>
+#include <gtest/gtest.h>
+
+TEST(Opening, FreshHomeGivesTheDefaultsAnEmptyScratchFolderAndOneExiftoolStart) {
+    const appenv::Opened& o = appenv::opened();
+    EXPECT_TRUE(QFileInfo(appenv::support()).isDir());
+    const QDir scratch(appenv::support() + "/raw_preview");
+    EXPECT_TRUE(scratch.exists());
+    EXPECT_TRUE(scratch.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+
+    EXPECT_TRUE(o.loadpreviewcheck);
+    EXPECT_TRUE(o.domultithread);
+    EXPECT_FALSE(o.enablebackup);
+    EXPECT_FALSE(o.newoldstyle);
+    EXPECT_EQ(o.backupfolder, "");
+    EXPECT_EQ(o.backupfolder1, "");
+    EXPECT_EQ(o.pFilename, "");
+    EXPECT_EQ(o.rows, 0);
+    EXPECT_EQ(o.thepanel, 0);     // the instructions page
+    EXPECT_EQ(o.newoldpanel, 0);  // the old-style layout comes with the first activation
+    EXPECT_EQ(o.propertytab, 0);
+    EXPECT_EQ(o.title, "Tarvolen  v2.6.4 ");
+    EXPECT_TRUE(o.toolbarVisible);
+    EXPECT_TRUE(o.changenowEnabled);
+    EXPECT_FALSE(o.timerOn);
+
+    // exiftool is not waited for: give the stand-in time to write down its arguments.
+    QDeadlineTimer deadline(10000);
+    while (fixtures::recordedCalls(appenv::resources()).isEmpty() && !deadline.hasExpired()) QThread::msleep(20);
+    QThread::msleep(200);
+    EXPECT_EQ(fixtures::recordedCalls(appenv::resources()), QList<QStringList>{{"-ver"}});
+}

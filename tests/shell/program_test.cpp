@@ -1,0 +1,206 @@
+// The program itself, started as a child process with its own home.
+
+#include "platform/preferences.h"
+#include "scopedhome.h"
+#include "support/fixtures.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardPaths>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A copy of the program in a folder of its own, so that its resources folder (beside it) can
+// hold a recording stand-in for exiftool.
+class ProgramCopy {
+public:
+    ProgramCopy() {
+        bin = home.path() + "/bin";
+        QDir().mkpath(bin);
+        const QString built = QCoreApplication::applicationDirPath() + "/tarvolen";
+        ok = QFile::copy(built, bin + "/tarvolen") && fixtures::makeRecordingExiftool(resources());
+    }
+
+    QString resources() const { return bin + "/resources"; }
+    QString support() const { return home.path() + "/.local/share/" TARVOLEN_BUNDLE_ID; }
+
+    void start(QProcess& p) const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home.path());
+        env.insert("XDG_CONFIG_HOME", home.path() + "/.config");
+        env.insert("XDG_DATA_HOME", home.path() + "/.local/share");
+        env.insert("XDG_CACHE_HOME", home.path() + "/.cache");
+        env.insert("XDG_STATE_HOME", home.path() + "/.local/state");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(bin + "/tarvolen", {});
+    }
+
+    ScopedHome home;
+    QString bin;
+    bool ok = false;
+};
+
+template <class Pred>
+bool waitFor(Pred pred, int ms = 20000) {
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        if (pred()) return true;
+        QThread::msleep(50);
+    }
+    return pred();
+}
+
+}  // namespace
+
+TEST(Program, FirstStartMakesTheScratchFolderAndStartsExiftoolOnce) {
+    ProgramCopy program;
+    ASSERT_TRUE(program.ok);
+    QProcess p;
+    program.start(p);
+    ASSERT_TRUE(p.waitForStarted());
+    const bool started = waitFor([&] { return !fixtures::recordedCalls(program.resources()).isEmpty(); });
+    EXPECT_TRUE(started);
+    EXPECT_EQ(p.state(), QProcess::Running);  // the window stays up after opening
+    p.kill();
+    p.waitForFinished();
+
+    EXPECT_EQ(fixtures::recordedCalls(program.resources()), QList<QStringList>{{"-ver"}});
+    const QDir scratch(program.support() + "/raw_preview");
+    EXPECT_TRUE(scratch.exists());
+    EXPECT_TRUE(scratch.isEmpty());
+}
+
+TEST(Program, ScratchFolderIsEmptiedAtEveryStart) {
+    ProgramCopy program;
+    ASSERT_TRUE(program.ok);
+    const QString scratch = program.support() + "/raw_preview";
+    ASSERT_TRUE(QDir().mkpath(scratch + "/deeper/still"));
+    ASSERT_TRUE(fixtures::makeTextFile(scratch + "/left over.txt"));
+    ASSERT_TRUE(fixtures::makeTextFile(scratch + "/deeper/still/old.jpg"));
+
+    QProcess p;
+    program.start(p);
+    ASSERT_TRUE(p.waitForStarted());
+    EXPECT_TRUE(waitFor([&] { return !fixtures::recordedCalls(program.resources()).isEmpty(); }));
+    p.kill();
+    p.waitForFinished();
+
+    // The removal has ended before the folder is made again, so it is there and empty.
+    EXPECT_TRUE(QFileInfo(scratch).isDir());
+    EXPECT_TRUE(QDir(scratch).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+}
+
+namespace {
+
+QJsonObject readPreferences(const QString& home) {
+    QFile f(home + "/.config/" TARVOLEN_BUNDLE_ID ".json");
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QJsonDocument::fromJson(f.readAll()).object();
+}
+
+// Runs the program on a virtual X display and answers its exit question with the keyboard:
+// Ctrl+Q, "No" (Escape), then Ctrl+Q, "Yes" (Return). Gives the script's output.
+QString runAndQuit(const ProgramCopy& program, const QString& afterNo) {
+    const QString script = program.home.path() + "/drive.sh";
+    QFile f(script);
+    if (!f.open(QIODevice::WriteOnly)) return {};
+    f.write(QStringLiteral(
+                "#!/bin/sh\n"
+                "'%1/tarvolen' & P=$!\n"
+                "W=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tarvolen  v2.6.4 $' | head -1)\n"
+                "[ -n \"$W\" ] || { kill $P; echo nowindow; exit 0; }\n"
+                "sleep 1\n"
+                "xdotool windowfocus --sync $W key ctrl+q; sleep 1.5; xdotool key Escape; sleep 1\n"
+                "kill -0 $P 2>/dev/null && echo running-after-no\n"
+                "cp '%2' '%3' 2>/dev/null\n"
+                "xdotool windowfocus --sync $W key ctrl+q; sleep 1.5; xdotool key Return\n"
+                "wait $P; echo status=$?\n")
+                .arg(program.bin, program.home.path() + "/.config/" TARVOLEN_BUNDLE_ID ".json", afterNo)
+                .toUtf8());
+    f.close();
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", program.home.path());
+    env.insert("XDG_CONFIG_HOME", program.home.path() + "/.config");
+    env.insert("XDG_DATA_HOME", program.home.path() + "/.local/share");
+    env.insert("XDG_CACHE_HOME", program.home.path() + "/.cache");
+    env.insert("XDG_STATE_HOME", program.home.path() + "/.local/state");
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.remove("DISPLAY");
+    p.setProcessEnvironment(env);
+    p.start("xvfb-run", {"-a", "-s", "-screen 0 1280x1024x24", "sh", script});
+    if (!p.waitForFinished(90000)) {
+        p.kill();
+        p.waitForFinished();
+    }
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+bool haveVirtualDisplay() {
+    return !QStandardPaths::findExecutable("xvfb-run").isEmpty() &&
+           !QStandardPaths::findExecutable("xdotool").isEmpty();
+}
+
+}  // namespace
+
+TEST(Program, QuitAsksNoKeepsRunningYesEndsWithZeroAndTheSettingsSurvive) {
+    if (!haveVirtualDisplay()) GTEST_SKIP() << "needs xvfb-run and xdotool";
+    ProgramCopy program;
+    ASSERT_TRUE(program.ok);
+    // Settings as a previous run left them; each differs from its default.
+    const QJsonObject stored{{"loadpreviewcheck", false}, {"enablebackup", true},
+                             {"savein", "/typed/by hand"}, {"domultithread", false},
+                             {"newoldstyle", true},       {"enablebackup1", true},
+                             {"savein1", "/old/style/"}};
+    {
+        Preferences prefs(program.home.path() + "/.config/" TARVOLEN_BUNDLE_ID ".json");
+        for (auto it = stored.begin(); it != stored.end(); ++it) prefs.setValue(it.key(), it.value());
+        ASSERT_TRUE(prefs.synchronize());
+    }
+    const QString afterNo = program.home.path() + "/after-no.json";
+
+    const QString out = runAndQuit(program, afterNo);
+    EXPECT_TRUE(out.contains("running-after-no")) << out.toStdString();
+    EXPECT_TRUE(out.contains("status=0")) << out.toStdString();
+
+    // The close answered "No" had already written the settings.
+    EXPECT_TRUE(QFile::exists(afterNo));
+    // What the controls were given comes back: the restored keys as stored, the two old-style
+    // keys as the layout has them (they are saved, never restored).
+    QJsonObject expected = stored;
+    expected["enablebackup1"] = false;
+    expected["savein1"] = "";
+    EXPECT_EQ(readPreferences(program.home.path()), expected);
+
+    // A second start reads them again and saves the same.
+    const QString out2 = runAndQuit(program, afterNo);
+    EXPECT_TRUE(out2.contains("status=0")) << out2.toStdString();
+    EXPECT_EQ(readPreferences(program.home.path()), expected);
+}
+
+TEST(Program, FirstStartSavesTheDefaults) {
+    if (!haveVirtualDisplay()) GTEST_SKIP() << "needs xvfb-run and xdotool";
+    ProgramCopy program;
+    ASSERT_TRUE(program.ok);
+    const QString afterNo = program.home.path() + "/after-no.json";
+    const QString out = runAndQuit(program, afterNo);
+    EXPECT_TRUE(out.contains("running-after-no")) << out.toStdString();
+    EXPECT_TRUE(out.contains("status=0")) << out.toStdString();
+    // Nothing was stored before: the close answered "No" wrote the file.
+    EXPECT_TRUE(QFile::exists(afterNo));
+    const QJsonObject expected{{"loadpreviewcheck", true}, {"enablebackup", false}, {"savein", ""},
+                               {"domultithread", true},    {"newoldstyle", false},  {"enablebackup1", false},
+                               {"savein1", ""}};
+    EXPECT_EQ(readPreferences(program.home.path()), expected);
+}
