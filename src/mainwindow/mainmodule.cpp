@@ -44,8 +44,7 @@ mainmodule& mainmodule::instance() {
 mainmodule& mainmodule::instanceWith(const std::function<void(mainmodule&)>& beforeOpening) {
     if (!registered) {
         registered = new mainmodule;
-        if (beforeOpening) beforeOpening(*registered);
-        registered->open();
+        registered->open(beforeOpening);
     }
     return *registered;
 }
@@ -103,8 +102,9 @@ QWidget* mainmodule::control(const QString& name) const {
     return built->layout.controls.value(name);
 }
 
-void mainmodule::open() {
+void mainmodule::open(const std::function<void(mainmodule&)>& afterBinding) {
     bindSubsystemHandlers();
+    if (afterBinding) afterBinding(*this);
     runOpenHandlers();
     if (Opening) Opening();
     show();

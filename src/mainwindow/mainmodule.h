@@ -85,8 +85,8 @@ public:
     // Opening event run; a reference made during those steps gets this same instance.
     static mainmodule& instance();
     static bool exists();
-    // As instance(); a first call runs beforeOpening on the registered window before its
-    // opening steps (tests bind handlers there).
+    // As instance(); a first call runs beforeOpening on the registered window after the
+    // subsystems have bound their handlers and before its opening steps (tests bind theirs).
     static mainmodule& instanceWith(const std::function<void(mainmodule&)>& beforeOpening);
 
     // A window that is not the registered instance, for tests of the layout and the state.
@@ -101,8 +101,8 @@ public:
     QWidget* control(const QString& name) const;
 
     // Binds the handlers of each subsystem to its controls, then runs the controls' Open and
-    // Opening handlers in creation order and the window's Opening event.
-    void open();
+    // Opening handlers in creation order and the window's Opening event, and shows the window.
+    void open(const std::function<void(mainmodule&)>& afterBinding = {});
 
     // ---- Column numbers of the photo row ----
     const std::int64_t iFilename = 0;

@@ -219,7 +219,9 @@ ListBox::ListBox(int columnCount, QWidget* parent) : QTreeWidget(parent) {
     header()->setSectionsMovable(false);
     header()->setSectionResizeMode(QHeaderView::Fixed);
     header()->setStretchLastSection(false);
-    connect(this, &QTreeWidget::itemSelectionChanged, this, [this] { call(SelectionChanged); });
+    connect(this, &QTreeWidget::itemSelectionChanged, this, [this] {
+        if (!removing) call(SelectionChanged);
+    });
 }
 
 QTreeWidgetItem* ListBox::itemAt(int row) const {
@@ -249,15 +251,21 @@ void ListBox::AddRow(const QStringList& cells) {
 
 void ListBox::RemoveRowAt(int row) {
     QTreeWidgetItem* item = itemAt(row);
-    // Deselecting first reports the change once, whatever the model reports on removal.
-    if (item->isSelected()) item->setSelected(false);
+    // The change is reported once, after the row has gone, whatever the model reports meanwhile.
+    const bool wasSelected = item->isSelected();
+    removing = true;
     delete item;
+    removing = false;
+    if (wasSelected) call(SelectionChanged);
 }
 
 void ListBox::RemoveAllRows() {
-    if (!selectedItems().isEmpty()) clearSelection();
+    const bool hadSelection = !selectedItems().isEmpty();
+    removing = true;
     clear();
+    removing = false;
     lastAdded = -1;
+    if (hadSelection) call(SelectionChanged);
 }
 
 bool ListBox::RowSelectedAt(int row) const {

@@ -190,6 +190,7 @@ private:
     QTreeWidgetItem* itemAt(int row) const;
     void applyColumnWidths();
     QString widthSpec;
+    bool removing = false;
     int rowHeight = 20;
     int lastAdded = -1;
 };

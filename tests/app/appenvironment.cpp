@@ -4,7 +4,8 @@
 #include "app/toolbar.h"
 #include "mainwindow/mainmodule.h"
 #include "platform/paths.h"
-#include "scopedhome.h"
+#include "run/progresswindow.h"
+#include "support/scopedhome.h"
 #include "support/fixtures.h"
 
 #include <QDir>
@@ -47,6 +48,7 @@ public:
         o.propertytab = w.propertytab->SelectedPanelIndex();
         o.rows = w.filelisting->RowCount();
         o.timerOn = w.Timer1->Enabled();
+        o.progressShown = progresswindow::instance().isVisible();
         if (w.MainToolbar) {
             o.toolbarVisible = !w.MainToolbar->isHidden();
             for (NSToolbarItem* item : w.MainToolbar->items())

@@ -14,6 +14,7 @@ struct Opened {
     QString backupfolder, backupfolder1, pFilename, title, counter;
     int thepanel = -1, newoldpanel = -1, propertytab = -1, rows = -1;
     bool changenowEnabled = false, toolbarVisible = false, timerOn = true;
+    bool progressShown = true;
 };
 const Opened& opened();
 

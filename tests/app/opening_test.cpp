@@ -29,6 +29,7 @@ TEST(Opening, FreshHomeGivesTheDefaultsAnEmptyScratchFolderAndOneExiftoolStart) 
     EXPECT_TRUE(o.toolbarVisible);
     EXPECT_TRUE(o.changenowEnabled);
     EXPECT_FALSE(o.timerOn);
+    EXPECT_FALSE(o.progressShown);
 
     // exiftool is not waited for: give the stand-in time to write down its arguments.
     QDeadlineTimer deadline(10000);

@@ -1,0 +1,119 @@
+#include "app/app.h"
+#include "appenvironment.h"
+#include "mainwindow/mainmodule.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QPalette>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+mainmodule& window() {
+    return mainmodule::instance();
+}
+
+QByteArray bookmarkFile() {
+    QFile f(appenv::support() + "/scopedfolder.sf");
+    if (!f.open(QIODevice::ReadOnly)) return "<none>";
+    return f.readAll();
+}
+
+// Answers the next folder dialog: picks `folder`, or cancels when it is empty. Records where
+// the dialog started and what it asked.
+struct FolderAnswer {
+    QString startedIn;
+    QString prompt;
+};
+
+void answerNextFolderDialog(const QString& folder, FolderAnswer* seen) {
+    QTimer::singleShot(0, [folder, seen] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            answerNextFolderDialog(folder, seen);
+            return;
+        }
+        seen->startedIn = dialog->directory().absolutePath();
+        seen->prompt = dialog->windowTitle();
+        if (folder.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        dialog->setDirectory(folder);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+}
+
+}  // namespace
+
+TEST(BackupChooser, ChoosingFillsBothFieldsAndTheBookmarkCancelChangesNothing) {
+    mainmodule& w = window();
+    const QString first = appenv::home() + "/Backups/first one";
+    const QString second = appenv::home() + "/second";
+    ASSERT_TRUE(QDir().mkpath(first));
+    ASSERT_TRUE(QDir().mkpath(second));
+    QFile::remove(appenv::support() + "/scopedfolder.sf");
+    w.backupfolder->setTextValue("");
+    w.backupfolder1->setTextValue("");
+
+    // The first dialog after a start opens in the Pictures folder; chosen from the old-style tab.
+    FolderAnswer seen;
+    answerNextFolderDialog(first, &seen);
+    w.backupselector1->click();
+    EXPECT_EQ(seen.startedIn, appenv::home() + "/Pictures");
+    EXPECT_EQ(seen.prompt, "Select Where You Want to Save the Original Photos In");
+    EXPECT_EQ(w.backupfolder->Text(), first + "/");
+    EXPECT_EQ(w.backupfolder1->Text(), first + "/");
+    EXPECT_EQ(bookmarkFile(), first.toUtf8());
+
+    // Cancel: the next dialog opens in the folder last chosen, and nothing changes.
+    answerNextFolderDialog("", &seen);
+    w.backupselector->click();
+    EXPECT_EQ(seen.startedIn, first);
+    EXPECT_EQ(w.backupfolder->Text(), first + "/");
+    EXPECT_EQ(w.backupfolder1->Text(), first + "/");
+    EXPECT_EQ(bookmarkFile(), first.toUtf8());
+
+    // A second choice leaves only its own bookmark.
+    answerNextFolderDialog(second, &seen);
+    w.backupselector->click();
+    EXPECT_EQ(w.backupfolder->Text(), second + "/");
+    EXPECT_EQ(w.backupfolder1->Text(), second + "/");
+    EXPECT_EQ(bookmarkFile(), second.toUtf8());
+
+    w.backupfolder->setTextValue("");
+    w.backupfolder1->setTextValue("");
+}
+
+TEST(Appearance, SwitchesTakeTheAccentInTheDarkAndBlackInTheLight) {
+    mainmodule& w = window();
+    const QPalette original = QApplication::palette();
+
+    QPalette dark = original;
+    dark.setColor(QPalette::Window, QColor(30, 30, 30));
+    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    dark.setColor(QPalette::Highlight, QColor(10, 132, 255));
+    QApplication::setPalette(dark);
+    QApplication::processEvents();
+    EXPECT_EQ(w.loadpreviewcheck->ButtonColor, QColor(10, 132, 255));
+    EXPECT_EQ(w.domultithread->ButtonColor, QColor(10, 132, 255));
+
+    QPalette light = original;
+    light.setColor(QPalette::Window, QColor(240, 240, 240));
+    light.setColor(QPalette::WindowText, QColor(0, 0, 0));
+    QApplication::setPalette(light);
+    QApplication::processEvents();
+    EXPECT_EQ(w.loadpreviewcheck->ButtonColor, QColor(0, 0, 0));
+    EXPECT_EQ(w.domultithread->ButtonColor, QColor(0, 0, 0));
+
+    // The opening handlers of the switches follow the same rule.
+    QApplication::setPalette(dark);
+    w.loadpreviewcheck_Open();
+    w.domultithread_Open();
+    EXPECT_EQ(w.loadpreviewcheck->ButtonColor, QColor(10, 132, 255));
+    EXPECT_EQ(w.domultithread->ButtonColor, QColor(10, 132, 255));
+    QApplication::setPalette(original);
+}

@@ -1,0 +1,80 @@
+#include "platform/datetimecontrols.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <gtest/gtest.h>
+
+namespace {
+// Sets TZ for the test's life and puts the old value back.
+struct ZoneScope {
+    explicit ZoneScope(const char* zone) {
+        if (const char* old = std::getenv("TZ")) saved = old, had = true;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~ZoneScope() {
+        if (had) setenv("TZ", saved.c_str(), 1);
+        else unsetenv("TZ");
+        tzset();
+    }
+    std::string saved;
+    bool had = false;
+};
+}  // namespace
+
+// Wall-clock values in and out unchanged in every zone, also on days and hours the local
+// clock skips or repeats.
+TEST(DateTimeControls, KeepTheirValueInEveryZone) {
+    const char* zones[] = {"UTC", "Europe/Berlin", "America/New_York", "America/Sao_Paulo",
+                           "Pacific/Apia", "Asia/Tehran", "Australia/Lord_Howe", "Pacific/Kiritimati"};
+    const DateValue values[] = {
+        DateValue::fromFields(2016, 4, 14, 0, 0, 0),
+        DateValue::fromFields(2018, 11, 4, 0, 30, 15),   // Sao Paulo's clock skipped midnight
+        DateValue::fromFields(2011, 12, 30, 12, 0, 0),   // a day Apia never had
+        DateValue::fromFields(2021, 3, 14, 2, 30, 0),    // New York skipped 02:30
+        DateValue::fromFields(2021, 11, 7, 1, 30, 59),   // New York had 01:30 twice
+        DateValue::fromFields(1970, 1, 1, 0, 0, 0),
+        DateValue::fromFields(2099, 12, 31, 23, 59, 59),
+    };
+    for (const char* zone : zones) {
+        ZoneScope scope(zone);
+        DateControl date;
+        TimeControl time;
+        for (const DateValue& v : values) {
+            SCOPED_TRACE(std::string(zone) + " " + v.sqlDateTime().toStdString());
+            date.setDateValue(v);
+            time.setTimeValue(v);
+            EXPECT_EQ(date.DateValue(), v);
+            EXPECT_EQ(date.date(), v.qdate());
+            EXPECT_EQ(date.Year(), v.year);
+            EXPECT_EQ(time.TimeValue(), v);
+            EXPECT_EQ(time.time(), v.qtime());
+            EXPECT_EQ(time.Hours() * 3600 + time.Minutes() * 60 + time.Seconds(), v.hour * 3600 + v.minute * 60 + v.second);
+        }
+    }
+}
+
+TEST(DateTimeControls, ShowAFourDigitYearAndSeconds) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } dates[] = {
+        {"d/M/yy", "d/M/yyyy"}, {"M/d/yyyy", "M/d/yyyy"}, {"dd.MM.yy", "dd.MM.yyyy"},
+        {"yy-MM-dd", "yyyy-MM-dd"}, {"d MMM", "d MMM yyyy"},
+    };
+    for (const Case& c : dates) EXPECT_EQ(fourDigitYearFormat(c.in), c.out) << c.in;
+    struct Case times[] = {
+        {"HH:mm", "HH:mm:ss"}, {"h:mm AP", "h:mm:ss AP"}, {"HH:mm:ss", "HH:mm:ss"}, {"HH", "HH:mm:ss"},
+    };
+    for (const Case& c : times) EXPECT_EQ(timeFormatWithSeconds(c.in), c.out) << c.in;
+
+    for (const char* name : {"en_US", "de_DE", "ja_JP", "C"}) {
+        DateControl date(nullptr, QLocale(name));
+        TimeControl time(nullptr, QLocale(name));
+        date.setDateValue(DateValue::fromFields(2016, 4, 14, 0, 0, 0));
+        time.setTimeValue(DateValue::fromFields(2016, 4, 14, 13, 5, 9));
+        EXPECT_TRUE(date.text().contains("2016")) << name << " " << date.text().toStdString();
+        EXPECT_TRUE(time.text().contains("05") && time.text().contains("09")) << name << " " << time.text().toStdString();
+        EXPECT_TRUE(date.calendarPopup());
+    }
+}
