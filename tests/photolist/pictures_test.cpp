@@ -115,3 +115,12 @@ TEST_F(Pictures, PreviewOnlyForPhotoEndings) {
     EXPECT_TRUE(loadpicture(path("missing.jpg")).isNull());
     EXPECT_TRUE(loadpicturefast(path("missing.jpg")).isNull());
 }
+
+TEST_F(Pictures, LargePhotosArePreviewed) {
+    // 6000 x 6000 pixels take 144 MB decoded, beyond Qt's default limit.
+    QImage big(6000, 6000, QImage::Format_RGB32);
+    big.fill(Qt::darkGreen);
+    ASSERT_TRUE(big.save(path("big.jpg"), "JPEG", 50));
+    big = QImage();
+    EXPECT_EQ(loadpicture(path("big.jpg")).size(), QSize(6000, 6000));
+}

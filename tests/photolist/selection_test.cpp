@@ -4,6 +4,7 @@
 #include "dateengine/datetext.h"
 #include "photolist/pictures.h"
 #include "photolist/picturesizes.h"
+#include "run/progresswindow.h"
 
 #include <QAction>
 #include <QFile>
@@ -139,6 +140,9 @@ TEST_F(Selection, ClearingTheList) {
     w->filelisting->setSelectedRowIndex(0);
     w->gotprog = true;
     w->filelist.with([](TextTable& t) { t.redim(5, 11); });
+    progresswindow& progress = progresswindow::instance();
+    progress.theprogress2->setValue(40);
+    progress.processinfo3->setText("Working");
     w->changecreationdate->setValue(true);
     w->changeexiftime1->setValue(true);
     w->clearlist();
@@ -155,6 +159,10 @@ TEST_F(Selection, ClearingTheList) {
     EXPECT_EQ(w->filelist.with([](TextTable& t) { return t.cellCount(); }), 1);
     EXPECT_EQ(w->counter->text(), "0 Photos");
     EXPECT_TRUE(w->processinfo->text().isEmpty());
+    for (QProgressBar* bar : {progress.theprogress, progress.theprogress1, progress.theprogress2, progress.theprogress3})
+        EXPECT_EQ(bar->value(), 0);
+    for (Label* label : {progress.processinfo, progress.processinfo1, progress.processinfo2, progress.processinfo3})
+        EXPECT_EQ(label->text(), "Status : OK");
 
     // Every date and time control shows the same instant; every change box is unticked.
     const DateValue instant = w->dCreationDateall->DateValue();
