@@ -119,14 +119,21 @@ QString runAndQuit(const ProgramCopy& program, const QString& afterNo) {
     // killed when the script ends early, so that a slow machine fails the test rather than
     // leaving the program or the display behind.
     f.write(QString::fromLatin1(R"SH(#!/bin/sh
+# A display of its own: Xvfb picks a free number and writes it once it is ready.
+rm -f "$HOME/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$HOME/display" 2>/dev/null & X=$!
+trap 'kill -9 $P 2>/dev/null; kill $X 2>/dev/null' EXIT
+i=0; until [ -s "$HOME/display" ]; do i=$((i+1)); [ $i -gt 200 ] && { echo nodisplay; exit 0; }; sleep 0.1; done
+export DISPLAY=:$(tr -d '\n' < "$HOME/display")
 '%1/tarvolen' & P=$!
-trap 'kill -9 $P 2>/dev/null' EXIT
 shown() { xdotool search --onlyvisible --pid $P 2>/dev/null; }
 # Waits until the program shows $1 windows, for at most $2 seconds (20 when not given).
 until_shown() { i=0; while [ "$(shown | wc -l)" -ne "$1" ]; do
     i=$((i+1)); [ $i -gt $((${2:-20} * 10)) ] && return 1; sleep 0.1; done; }
+# The main window, by its title; then nothing else of the program is on screen.
+i=0; until W=$(xdotool search --onlyvisible --pid $P --name '^Tarvolen  v2[.]6[.]4 $' 2>/dev/null); do
+    i=$((i+1)); [ $i -gt 200 ] && { echo nowindow; exit 0; }; sleep 0.1; done
 until_shown 1 || { echo nowindow; exit 0; }
-W=$(shown)
 echo "title=$(xdotool getwindowname $W)"
 answer() {
     # A key that arrives before the window takes keys is lost: ask again until the question is up.
@@ -160,7 +167,8 @@ wait $P; echo status=$?
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.remove("DISPLAY");
     p.setProcessEnvironment(env);
-    p.start("xvfb-run", {"-a", "-s", "-screen 0 1280x1024x24", "sh", script});
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start("sh", {script});
     if (!p.waitForFinished(150000)) {
         p.terminate();
         if (!p.waitForFinished(5000)) p.kill();
@@ -170,14 +178,14 @@ wait $P; echo status=$?
 }
 
 bool haveVirtualDisplay() {
-    return !QStandardPaths::findExecutable("xvfb-run").isEmpty() &&
+    return !QStandardPaths::findExecutable("Xvfb").isEmpty() &&
            !QStandardPaths::findExecutable("xdotool").isEmpty();
 }
 
 }  // namespace
 
 TEST(Program, QuitAsksNoKeepsRunningYesEndsWithZeroAndTheSettingsSurvive) {
-    if (!haveVirtualDisplay()) GTEST_SKIP() << "needs xvfb-run and xdotool";
+    if (!haveVirtualDisplay()) GTEST_SKIP() << "needs Xvfb and xdotool";
     ProgramCopy program;
     ASSERT_TRUE(program.ok);
     // Settings as a previous run left them; each differs from its default.
@@ -213,7 +221,7 @@ TEST(Program, QuitAsksNoKeepsRunningYesEndsWithZeroAndTheSettingsSurvive) {
 }
 
 TEST(Program, FirstStartSavesTheDefaults) {
-    if (!haveVirtualDisplay()) GTEST_SKIP() << "needs xvfb-run and xdotool";
+    if (!haveVirtualDisplay()) GTEST_SKIP() << "needs Xvfb and xdotool";
     ProgramCopy program;
     ASSERT_TRUE(program.ok);
     const QString afterNo = program.home.path() + "/after-no.json";
