@@ -1,8 +1,13 @@
 // Photo-list benchmarks: reading photo rows and thumbnails, and (with the window) loading a
 // generated folder and painting a screenful of rows.
 
+#include "app/app.h"
+#include "mainwindow/mainmodule.h"
+#include "photolist/dialogs.h"
+#include "photolist/pauses.h"
 #include "photolist/photorow.h"
 #include "photolist/pictures.h"
+#include "photolist/thumbnailcache.h"
 
 #include <QApplication>
 #include <QColor>
@@ -90,6 +95,62 @@ void BM_Thumbnail(benchmark::State& state) {
     state.SetLabel(state.range(0) ? "HEIC" : "JPEG");
 }
 BENCHMARK(BM_Thumbnail)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// One window for the loading benchmarks, answering the folder dialog with the generated folder.
+mainmodule& window() {
+    static App app;
+    static mainmodule* w = [] {
+        auto* made = new mainmodule;
+        made->open();
+        made->resize(1200, 800);
+        made->show();
+        photoListDialogs().pickFolder = [](QWidget*, const QString&) { return std::optional<QString>(photoFolder()); };
+        photoListDialogs().askSubFolders = [](QWidget*) { return true; };
+        return made;
+    }();
+    return *w;
+}
+
+// The whole "Load Folders" road over 1,000 JPEGs and 200 HEICs (in a sub-folder); with
+// thumbnails on, the list then paints its first screenful. The time beyond the fixed pauses
+// is our code's.
+void BM_FolderLoad(benchmark::State& state) {
+    mainmodule& w = window();
+    w.loadpreviewcheck->setValue(state.range(0) != 0);
+    double beyondPauses = 0;
+    int photos = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.clearlist();
+        clearThumbnailCache();
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        const auto pausedBefore = pauses::totalPaused();
+        w.loadfolders();
+        w.filelisting->viewport()->grab();
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        beyondPauses += std::chrono::duration<double>(elapsed - (pauses::totalPaused() - pausedBefore)).count();
+        photos = w.filelisting->RowCount();
+    }
+    state.counters["photos"] = photos;
+    state.counters["beyond_pauses_per_photo_us"] = beyondPauses / double(state.iterations()) / photos * 1e6;
+    state.SetLabel(state.range(0) ? "thumbnails on" : "thumbnails off");
+}
+BENCHMARK(BM_FolderLoad)->Arg(0)->Arg(1)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+// A screenful of rows with thumbnails: decoded anew (cold) and from the cache (warm).
+void BM_PaintScreenful(benchmark::State& state) {
+    mainmodule& w = window();
+    if (w.filelisting->RowCount() == 0) w.loadfolders();
+    w.loadpreviewcheck->setValue(true);
+    const bool cold = state.range(0) != 0;
+    for (auto _ : state) {
+        if (cold) clearThumbnailCache();
+        benchmark::DoNotOptimize(w.filelisting->viewport()->grab());
+    }
+    state.SetLabel(cold ? "thumbnails decoded" : "thumbnails cached");
+}
+BENCHMARK(BM_PaintScreenful)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -9,7 +9,6 @@
 #include "platform/preferences.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QEvent>
 
 #ifndef TARVOLEN_UPDATE_SERVER

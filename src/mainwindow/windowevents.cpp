@@ -12,6 +12,7 @@
 #include "mainwindow/mainmodule.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
@@ -22,6 +23,28 @@ namespace {
 int half(int value) {
     return static_cast<int>(value * 0.5);
 }
+
+// The layout keeps every control at its anchored place whenever a container changes size, which
+// happens after the window's own resize and, for a page not shown, only when it is shown. The
+// rule is applied again after each such placement of the controls it moves.
+class ResizingFollower : public QObject {
+public:
+    explicit ResizingFollower(mainmodule* window) : QObject(window), window(window) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && !placing) {
+            placing = true;
+            window->Event_Resizing();
+            placing = false;
+        }
+        return false;
+    }
+
+private:
+    mainmodule* window;
+    bool placing = false;
+};
 
 }  // namespace
 
@@ -56,6 +79,11 @@ void mainmodule::bindWindowEvents() {
     Label39->Opening = [this] { Label39->setAlignment((Label39->alignment() & Qt::AlignVertical_Mask) | Qt::AlignJustify); };
     backupselector->Pressed = [this] { backupselector_Pressed(); };
     backupselector1->Pressed = [this] { backupselector1_Pressed(); };
+
+    auto* follower = new ResizingFollower(this);
+    for (QWidget* w : std::initializer_list<QWidget*>{butrec, settomodificationdateall, propertytab, TabPanel2,
+                                                      thisphotopanel})
+        w->installEventFilter(follower);
 }
 
 void mainmodule::Event_Opening() {

@@ -2,6 +2,7 @@
 
 #include "mainwindow/mainmodule.h"
 #include "photolist/photorow.h"
+#include "run/progresswindow.h"
 
 namespace {
 
@@ -25,7 +26,9 @@ void mainmodule::clearlist() {
     currentrow = -1;
     actionmenu->setSelectedRowIndex(0);
 
-    // TODO(progress window): its four bars go to 0 here once it exists.
+    progresswindow& progress = progresswindow::instance();
+    for (QProgressBar* bar : {progress.theprogress, progress.theprogress1, progress.theprogress2, progress.theprogress3})
+        bar->setValue(0);
     gotprog = false;
 
     const DateValue now = DateValue::now();
@@ -61,5 +64,7 @@ void mainmodule::updatecounter() {
     if (n == 0) thepanel->setSelectedPanelIndex(0);
     counter->setText(counterText(n));
     processinfo->setText(QString());
-    // TODO(progress window): its four worker labels get "Status : OK" here once it exists.
+    progresswindow& progress = progresswindow::instance();
+    for (Label* label : {progress.processinfo, progress.processinfo1, progress.processinfo2, progress.processinfo3})
+        label->setText(QStringLiteral("Status : OK"));
 }

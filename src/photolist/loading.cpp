@@ -45,6 +45,7 @@ void mainmodule::loadfiles() {
     pauses::pause(pauses::loaderStep);
     const qsizetype pickedCount = picked ? picked->size() : 0;
     ProgressWheel1->setVisible(true);
+    ProgressWheel1->repaint();
     processinfo->setText(QStringLiteral("Status : Loading Photos to List"));
     processinfo->repaint();
     pauses::pause(pauses::loaderStep);
@@ -76,6 +77,7 @@ void mainmodule::loadfolders() {
     const auto chosen = photoListDialogs().pickFolder(this, dialogStartFolder(currentpath()));
 
     ProgressWheel1->setVisible(true);
+    ProgressWheel1->repaint();
     processinfo->setText(QStringLiteral("Status : Loading Photos to List"));
     processinfo->repaint();
     pauses::pause(pauses::loaderStep);

@@ -5,7 +5,7 @@
 #include "mainwindow/mainmodule.h"
 #include "platform/paths.h"
 #include "run/progresswindow.h"
-#include "scopedhome.h"
+#include "support/scopedhome.h"
 #include "support/fixtures.h"
 
 #include <QDir>

@@ -205,23 +205,31 @@ TEST(WindowEvents, TitleIsNameTwoBlanksVersionAndATrailingBlank) {
 
 TEST(WindowEvents, ResizingCentresTheOldStyleControls) {
     mainmodule& w = window();
+    w.newoldstyle->setValue(false);  // the old-style layout is shown
+    w.propertytab->setSelectedPanelIndex(0);
     const QSize before = w.size();
     const auto left = [&w](QWidget* c) { return c->mapTo(w.content(), QPoint(0, 0)).x(); };
+
+    // Wider: the rule holds once the window has settled, also for the tab shown only later.
     w.resize(before.width() + 400, before.height());
     QApplication::processEvents();
-    w.Event_Resizing();
-    const int butrecWidth = w.butrec->width();
-    EXPECT_EQ(left(w.settomodificationdateall), static_cast<int>((butrecWidth + 38 - 246) * 0.5));
+    EXPECT_EQ(left(w.settomodificationdateall), static_cast<int>((w.butrec->width() + 38 - 246) * 0.5));
     EXPECT_EQ(left(w.TabPanel2), static_cast<int>((w.propertytab->width() - w.TabPanel2->width()) * 0.5));
+    EXPECT_GT(left(w.TabPanel2), left(w.propertytab));
+    w.propertytab->setSelectedPanelIndex(1);
+    QApplication::processEvents();
     EXPECT_EQ(left(w.thisphotopanel), left(w.TabPanel2) + 8);
 
+    // Back at the designed width the rule would put TabPanel2 left of propertytab: it stays
+    // inside, centred, and the single-photo canvas follows it.
     w.resize(before);
     QApplication::processEvents();
-    w.Event_Resizing();
-    // At the designed width the rule would put TabPanel2 left of propertytab: it stays inside.
-    EXPECT_GE(left(w.TabPanel2), left(w.propertytab));
-    EXPECT_LE(left(w.TabPanel2) + w.TabPanel2->width(), left(w.propertytab) + w.propertytab->width() + 1);
+    w.propertytab->setSelectedPanelIndex(0);
+    QApplication::processEvents();
+    const int inside = left(w.propertytab) + (w.propertytab->width() - w.TabPanel2->width()) / 2;
+    EXPECT_EQ(left(w.TabPanel2), inside);
     EXPECT_EQ(left(w.thisphotopanel), left(w.TabPanel2) + 8);
+    EXPECT_EQ(left(w.settomodificationdateall), static_cast<int>((w.butrec->width() + 38 - 246) * 0.5));
 }
 
 TEST(Settings, StoredValuesOfEachTypeGoIntoTheControls) {

@@ -124,6 +124,10 @@ TEST_F(ListWindow, FolderLoadWalksSortsAndKeepsTheShownPhoto) {
     EXPECT_EQ(w->counter->text(), "8 Photos");
     EXPECT_EQ(startFolders.last(), QFileInfo(path("top")).canonicalFilePath());
 
+    // The sort happens once: rows dropped afterwards are appended as they come.
+    w->filelisting_DropObject({path("top/c.jpg"), path("top/A.jpg")});
+    EXPECT_EQ(column(0).mid(8), (QStringList{"c.jpg", "A.jpg"}));
+
     // Cancelled: nothing added, the rows (here dropped out of order) still end sorted.
     w->clearlist();
     w->filelisting_DropObject({path("top/c.jpg"), path("top/A.jpg")});

@@ -3,11 +3,13 @@
 #include "support/fixtures.h"
 #include "qtprint.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -45,9 +47,12 @@ TEST_F(Pictures, ValidityTest) {
     ASSERT_TRUE(fixtures::makeHeic(path("without.heic")));
     ASSERT_TRUE(fixtures::makeTextFile(path("text.jpg")));
     ASSERT_TRUE(fixtures::makeTextFile(path("empty.jpg"), ""));
+    ASSERT_EQ(mkfifo(QFile::encodeName(path("pipe.jpg")).constData(), 0600), 0);
+    ASSERT_TRUE(QDir().mkdir(path("folder.jpg")));
     struct Case { const char* name; bool valid; };
     for (const Case& c : {Case{"plain.jpg", true}, {"exif.JPG", true}, {"with.heic", true}, {"without.heic", true},
-                          {"text.jpg", false}, {"empty.jpg", false}, {"missing.jpg", false}})
+                          {"text.jpg", false}, {"empty.jpg", false}, {"missing.jpg", false},
+                          {"pipe.jpg", false}, {"folder.jpg", false}})
         EXPECT_EQ(isvaslidjpg(path(c.name)), c.valid) << c.name;
 }
 
@@ -114,4 +119,13 @@ TEST_F(Pictures, PreviewOnlyForPhotoEndings) {
     EXPECT_TRUE(loadpicture(path("photo.png")).isNull());
     EXPECT_TRUE(loadpicture(path("missing.jpg")).isNull());
     EXPECT_TRUE(loadpicturefast(path("missing.jpg")).isNull());
+}
+
+TEST_F(Pictures, LargePhotosArePreviewed) {
+    // 6000 x 6000 pixels take 144 MB decoded, beyond Qt's default limit.
+    QImage big(6000, 6000, QImage::Format_RGB32);
+    big.fill(Qt::darkGreen);
+    ASSERT_TRUE(big.save(path("big.jpg"), "JPEG", 50));
+    big = QImage();
+    EXPECT_EQ(loadpicture(path("big.jpg")).size(), QSize(6000, 6000));
 }

@@ -1,6 +1,6 @@
 #include "mainwindow/settings.h"
 #include "platform/preferences.h"
-#include "scopedhome.h"
+#include "support/scopedhome.h"
 
 #include <QDir>
 #include <QFile>

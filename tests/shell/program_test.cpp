@@ -1,7 +1,7 @@
 // The program itself, started as a child process with its own home.
 
 #include "platform/preferences.h"
-#include "scopedhome.h"
+#include "support/scopedhome.h"
 #include "support/fixtures.h"
 
 #include <QCoreApplication>

@@ -10,7 +10,7 @@ class ScopedHome {
 public:
     ScopedHome() {
         for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
-                                 "XDG_STATE_HOME", "XDG_PICTURES_DIR"}) {
+                                 "XDG_STATE_HOME"}) {
             saved[name] = qgetenv(name);
             wasSet[name] = qEnvironmentVariableIsSet(name);
         }
@@ -19,7 +19,6 @@ public:
         qputenv("XDG_DATA_HOME", (path() + "/.local/share").toUtf8());
         qputenv("XDG_CACHE_HOME", (path() + "/.cache").toUtf8());
         qputenv("XDG_STATE_HOME", (path() + "/.local/state").toUtf8());
-        qunsetenv("XDG_PICTURES_DIR");
     }
     ~ScopedHome() {
         for (const auto& [name, value] : saved) {
