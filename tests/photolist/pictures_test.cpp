@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -108,6 +109,16 @@ TEST_F(Pictures, TheStoredThumbnailIsUsed) {
     const QRgb c = thumb.pixel(1, 1);
     EXPECT_GT(qGreen(c), 180);
     EXPECT_LT(qRed(c), 90);
+}
+
+TEST_F(Pictures, AHeicsStoredThumbnailIsReadToo) {
+    ASSERT_TRUE(makeMarkedJpeg(path("source.jpg"), QSize(640, 480)));
+    QProcess enc;
+    enc.start("heif-enc", {"-q", "50", "-t", "96", path("source.jpg"), "-o", path("thumb.heic")});
+    ASSERT_TRUE(enc.waitForFinished(60000) && enc.exitCode() == 0);
+    const QImage thumb = loadpicturefast(path("thumb.heic"));
+    EXPECT_EQ(thumb.size(), QSize(120, 89));
+    EXPECT_EQ(redCorner(thumb), 0);
 }
 
 TEST_F(Pictures, PreviewOnlyForPhotoEndings) {
