@@ -6,8 +6,11 @@
 #include "platform/imagepicture.h"
 #include "platform/imagesource.h"
 
+#include <QFileInfo>
+
 bool isvaslidjpg(const QString& path) {
-    if (!fileExists(path)) return false;
+    // Only a regular file can be a photo; reading a pipe or a device named like one would hang.
+    if (!fileExists(path) || !QFileInfo(path).isFile()) return false;
     return ImageSource(path).isReadable();
 }
 

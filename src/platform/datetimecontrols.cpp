@@ -43,7 +43,10 @@ DateControl::DateControl(QWidget* parent, const QLocale& locale) : QDateEdit(par
 void DateControl::setDateValue(const ::DateValue& v) {
     if (v == value) return;
     value = v;
+    // A year the widget cannot show (before 100) is kept in the value, not clamped into it.
+    writing = true;
     if (date() != v.qdate()) setDate(v.qdate());
+    writing = false;
     if (ValueChanged) ValueChanged(false);
 }
 
@@ -56,7 +59,7 @@ void DateControl::setYear(int year) {
 
 void DateControl::edited(QDate d) {
     // Also reached from setDate inside setDateValue, where the value is already the new one.
-    if (!d.isValid() || d == value.qdate()) return;
+    if (writing || !d.isValid() || d == value.qdate()) return;
     value.year = d.year();
     value.month = d.month();
     value.day = d.day();
@@ -90,12 +93,14 @@ void TimeControl::setTimeValue(const ::DateValue& v) {
     const bool changed = v.hour != value.hour || v.minute != value.minute || v.second != value.second;
     value = v;
     if (!changed) return;
+    writing = true;
     if (time() != v.qtime()) setTime(v.qtime());
+    writing = false;
     if (ValueChanged) ValueChanged(false);
 }
 
 void TimeControl::edited(QTime t) {
-    if (!t.isValid() || t == value.qtime()) return;
+    if (writing || !t.isValid() || t == value.qtime()) return;
     value.hour = t.hour();
     value.minute = t.minute();
     value.second = t.second();

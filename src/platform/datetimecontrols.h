@@ -37,6 +37,7 @@ protected:
 private:
     void edited(QDate date);
     ::DateValue value;
+    bool writing = false;
 };
 
 // Shows hours, minutes and seconds of its value; only they count as its value.
@@ -60,4 +61,5 @@ protected:
 private:
     void edited(QTime time);
     ::DateValue value;
+    bool writing = false;
 };

@@ -54,6 +54,19 @@ TEST(DateTimeControls, KeepTheirValueInEveryZone) {
     }
 }
 
+TEST(DateTimeControls, AYearBeforeTheWidgetsRangeStaysInTheValue) {
+    DateControl date;
+    int raised = 0;
+    date.ValueChanged = [&](bool user) {
+        ++raised;
+        EXPECT_FALSE(user);
+    };
+    const DateValue early = DateValue::fromFields(1, 1, 1, 0, 0, 0);
+    date.setDateValue(early);
+    EXPECT_EQ(date.DateValue(), early);
+    EXPECT_EQ(raised, 1);
+}
+
 TEST(DateTimeControls, ShowAFourDigitYearAndSeconds) {
     struct Case {
         const char* in;

@@ -3,11 +3,14 @@
 #include "support/fixtures.h"
 #include "qtprint.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -45,9 +48,12 @@ TEST_F(Pictures, ValidityTest) {
     ASSERT_TRUE(fixtures::makeHeic(path("without.heic")));
     ASSERT_TRUE(fixtures::makeTextFile(path("text.jpg")));
     ASSERT_TRUE(fixtures::makeTextFile(path("empty.jpg"), ""));
+    ASSERT_EQ(mkfifo(QFile::encodeName(path("pipe.jpg")).constData(), 0600), 0);
+    ASSERT_TRUE(QDir().mkdir(path("folder.jpg")));
     struct Case { const char* name; bool valid; };
     for (const Case& c : {Case{"plain.jpg", true}, {"exif.JPG", true}, {"with.heic", true}, {"without.heic", true},
-                          {"text.jpg", false}, {"empty.jpg", false}, {"missing.jpg", false}})
+                          {"text.jpg", false}, {"empty.jpg", false}, {"missing.jpg", false},
+                          {"pipe.jpg", false}, {"folder.jpg", false}})
         EXPECT_EQ(isvaslidjpg(path(c.name)), c.valid) << c.name;
 }
 
@@ -103,6 +109,16 @@ TEST_F(Pictures, TheStoredThumbnailIsUsed) {
     const QRgb c = thumb.pixel(1, 1);
     EXPECT_GT(qGreen(c), 180);
     EXPECT_LT(qRed(c), 90);
+}
+
+TEST_F(Pictures, AHeicsStoredThumbnailIsReadToo) {
+    ASSERT_TRUE(makeMarkedJpeg(path("source.jpg"), QSize(640, 480)));
+    QProcess enc;
+    enc.start("heif-enc", {"-q", "50", "-t", "96", path("source.jpg"), "-o", path("thumb.heic")});
+    ASSERT_TRUE(enc.waitForFinished(60000) && enc.exitCode() == 0);
+    const QImage thumb = loadpicturefast(path("thumb.heic"));
+    EXPECT_EQ(thumb.size(), QSize(120, 89));
+    EXPECT_EQ(redCorner(thumb), 0);
 }
 
 TEST_F(Pictures, PreviewOnlyForPhotoEndings) {

@@ -7,6 +7,10 @@
 #include "run/progresswindow.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QTimer>
 #include <QFile>
 #include <QMenu>
 
@@ -136,6 +140,31 @@ TEST_F(Selection, DeleteRemovesTheShownPhoto) {
     EXPECT_EQ(w->filelisting->RowCount(), 2);
 }
 
+TEST_F(Selection, TheListsContextMenuDeletes) {
+    w->show();
+    w->filelisting->setSelectedRowIndex(0);
+    QString shownText;
+    bool shownEnabled = false;
+    QTimer::singleShot(50, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_TRUE(menu);
+        ASSERT_EQ(menu->actions().size(), 1);
+        shownText = menu->actions()[0]->text();
+        shownEnabled = menu->actions()[0]->isEnabled();
+        menu->setActiveAction(menu->actions()[0]);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(menu, &enter);
+    });
+    QCoreApplication::processEvents();  // nothing left over may close the menu
+    const QPoint at(100, 20);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, at, w->filelisting->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(w->filelisting->viewport(), &request);
+    EXPECT_EQ(shownText, "Delete");
+    EXPECT_TRUE(shownEnabled);
+    EXPECT_EQ(w->filelisting->RowCount(), 2);
+    EXPECT_EQ(w->filelisting->CellTextAt(0, 4), paths[1]);
+}
+
 TEST_F(Selection, ClearingTheList) {
     w->filelisting->setSelectedRowIndex(0);
     w->gotprog = true;
@@ -179,6 +208,13 @@ TEST_F(Selection, ClearingTheList) {
                           w->changecreationdate1, w->changecreationtime1, w->changemodificationdate1,
                           w->changemodificationtime1})
         EXPECT_FALSE(box->Value()) << box->objectName();
+
+    // While a run reads the snapshot, clearing leaves it alone.
+    w->filelist.with([](TextTable& t) { t.redim(5, 11); });
+    w->isrunning = true;
+    w->clearlist();
+    EXPECT_EQ(w->filelist.with([](TextTable& t) { return t.cellCount(); }), 72);
+    w->isrunning = false;
 
     // Clearing again, with no row "This Photo Properties" left, raises nothing.
     w->clearlist();
