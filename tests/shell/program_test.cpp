@@ -131,7 +131,7 @@ shown() { xdotool search --onlyvisible --pid $P 2>/dev/null; }
 until_shown() { i=0; while [ "$(shown | wc -l)" -ne "$1" ]; do
     i=$((i+1)); [ $i -gt $((${2:-20} * 10)) ] && return 1; sleep 0.1; done; }
 # The main window, by its title; then nothing else of the program is on screen.
-i=0; until W=$(xdotool search --onlyvisible --pid $P --name '^Tarvolen  v2[.]6[.]4 $' 2>/dev/null); do
+i=0; until W=$(xdotool search --all --onlyvisible --pid $P --name '^Tarvolen  v2[.]6[.]4 $' 2>/dev/null); do
     i=$((i+1)); [ $i -gt 200 ] && { echo nowindow; exit 0; }; sleep 0.1; done
 until_shown 1 || { echo nowindow; exit 0; }
 echo "title=$(xdotool getwindowname $W)"
