@@ -66,6 +66,7 @@ QWidget* makeControl(const ControlSpec& s, QWidget* parent, LayoutRegistry& reg)
         w->setText(withLineBreaks(text));
         w->setFont(designFont(!(f & Plain), s.fontSize));
         w->setWordWrap(f & MultiLine);
+        if (f & MultiLine) w->setFitsTextToBox(w->font());
         Qt::Alignment align = (f & Centred) ? Qt::AlignHCenter : Qt::AlignLeft;
         align |= (f & MultiLine) ? Qt::AlignTop : Qt::AlignVCenter;
         w->setAlignment(align);

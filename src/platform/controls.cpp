@@ -23,6 +23,33 @@ Label::Label(QWidget* parent) : QLabel(parent) {
     setTextFormat(Qt::PlainText);
 }
 
+void Label::setFitsTextToBox(const QFont& font) {
+    fitting = true;
+    designed = font;
+    setFont(font);
+}
+
+QFont Label::fittedFont() const {
+    if (!fitting || designed.pixelSize() <= 0) return font();
+    QString shown = text();
+    while (shown.endsWith(QChar('\n'))) shown.chop(1);  // a closing line end takes no room
+    const QRect box = contentsRect();
+    QFont f = designed;
+    constexpr int floor = 9;
+    while (f.pixelSize() > floor &&
+           QFontMetrics(f).boundingRect(QRect(0, 0, box.width(), 1 << 20), Qt::TextWordWrap, shown).height() > box.height())
+        f.setPixelSize(f.pixelSize() - 1);
+    return f;
+}
+
+void Label::paintEvent(QPaintEvent* event) {
+    if (fitting) {
+        const QFont f = fittedFont();
+        if (f != font()) setFont(f);
+    }
+    QLabel::paintEvent(event);
+}
+
 void Label::mousePressEvent(QMouseEvent* event) {
     if (MouseDown && MouseDown(int(event->position().x()), int(event->position().y()))) {
         event->accept();

@@ -28,8 +28,18 @@ public:
     std::function<bool(int x, int y)> MouseDown;  // True: the press was handled
     std::function<void()> Opening;
 
+    // A several-line label whose text would overflow its box is drawn in a smaller face (down
+    // to a floor), as the designed faces are narrower than the ones that stand in for them.
+    void setFitsTextToBox(const QFont& designed);
+    QFont fittedFont() const;
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool fitting = false;
+    QFont designed;
 };
 
 class PushButton : public QPushButton {

@@ -345,3 +345,26 @@ TEST(Widgets, ThreadRunsItsRunOnceAndMayStartAgain) {
     EXPECT_EQ(t.Priority, 8);
     EXPECT_FALSE(t.running());
 }
+
+TEST(Widgets, SeveralLineLabelsShrinkTheirFaceToFitTheirBox) {
+    QFont designed;
+    designed.setPixelSize(12);
+    Label fits, overflows, floor;
+    for (Label* l : {&fits, &overflows, &floor}) {
+        l->setWordWrap(true);
+        l->setFitsTextToBox(designed);
+    }
+    fits.resize(300, 60);
+    fits.setText("Click \"Change Now\" to proceed\n");  // the closing line end takes no room
+    overflows.resize(150, 109);
+    overflows.setText("Update the Date will now automatically update the list.\n\nAfter setting the date here,  "
+                      "click \"Change Now\" to begin the Batch Date Changing Process.");
+    floor.resize(20, 10);
+    floor.setText(overflows.text());
+    EXPECT_EQ(fits.fittedFont().pixelSize(), 12);
+    const QFont shrunk = overflows.fittedFont();
+    EXPECT_LT(shrunk.pixelSize(), 12);
+    EXPECT_GT(shrunk.pixelSize(), 9);
+    EXPECT_LE(QFontMetrics(shrunk).boundingRect(QRect(0, 0, 150, 1 << 20), Qt::TextWordWrap, overflows.text()).height(), 109);
+    EXPECT_EQ(floor.fittedFont().pixelSize(), 9);
+}
