@@ -43,7 +43,10 @@ mainmodule& mainmodule::instance() {
 
 mainmodule& mainmodule::instanceWith(const std::function<void(mainmodule&)>& beforeOpening) {
     if (!registered) {
-        registered = new mainmodule;
+        // Registered before its controls are made, so a reference made while they are made and
+        // opened finds this window rather than making a second one.
+        registered = new mainmodule(Unbuilt{});
+        registered->build();
         registered->open(beforeOpening);
     }
     return *registered;
@@ -53,7 +56,13 @@ bool mainmodule::exists() {
     return registered != nullptr;
 }
 
-mainmodule::mainmodule() : built(new Built) {
+mainmodule::mainmodule() : mainmodule(Unbuilt{}) {
+    build();
+}
+
+mainmodule::mainmodule(Unbuilt) : built(new Built) {}
+
+void mainmodule::build() {
     setObjectName(QStringLiteral("mainmodule"));
     setWindowTitle(QStringLiteral("Tarvolen"));
     contentArea = new QWidget(this);

@@ -245,6 +245,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    struct Unbuilt {};
+    explicit mainmodule(Unbuilt);  // the state with its defaults, no controls yet
+    void build();                  // the frame and the controls
+
     // Each subsystem binds its handlers to the controls here (src/mainwindow/bindings.cpp).
     void bindSubsystemHandlers();
     void runOpenHandlers();
