@@ -49,17 +49,17 @@ QMenu* MenuBar1::addMenuNamed(const char* name, const char* text) {
     return m;
 }
 
-void MenuBar1::addItems(const char* menuName, std::initializer_list<ItemSpec> items) {
+void MenuBar1::addItems(const char* menuName, std::initializer_list<ItemEntry> items) {
     QMenu* m = menu(menuName);
-    for (const ItemSpec& spec : items) {
-        if (!spec.shortcut) {
-            m->addSeparator()->setObjectName(spec.name);
+    for (const ItemEntry& entry : items) {
+        if (!entry.shortcut) {
+            m->addSeparator()->setObjectName(entry.name);
             continue;
         }
-        QAction* a = m->addAction(QString::fromLatin1(spec.text));
-        a->setObjectName(spec.name);
+        QAction* a = m->addAction(QString::fromLatin1(entry.text));
+        a->setObjectName(entry.name);
         a->setVisible(true);
-        if (*spec.shortcut) a->setShortcut(shortcutFor(spec.shortcut));
+        if (*entry.shortcut) a->setShortcut(shortcutFor(entry.shortcut));
     }
 }
 

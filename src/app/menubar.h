@@ -24,13 +24,13 @@ private:
     void Untitled2();
     void Untitled3();
 
-    struct ItemSpec {
+    struct ItemEntry {
         const char* name;
         const char* text;
         const char* shortcut;  // nullptr for separators
     };
     QMenu* addMenuNamed(const char* name, const char* text);
-    void addItems(const char* menuName, std::initializer_list<ItemSpec> items);
+    void addItems(const char* menuName, std::initializer_list<ItemEntry> items);
 
     std::function<void()> quit;
 };

@@ -8,7 +8,7 @@
 
 namespace {
 
-struct ItemSpec {
+struct ItemEntry {
     const char* identifier;
     const char* text;
     const char* symbol;
@@ -21,7 +21,7 @@ NSToolbarButton* make() {
 }
 
 // The newer symbol names are taken where the item has two: this system has them all.
-const ItemSpec itemSpecs[] = {
+const ItemEntry itemEntries[] = {
     {"loadfiles", "Load Files", "photo", make<NSToolbarLoadFiles>},
     {"loadfolders", "Load Folders", "photo.on.rectangle.angled", make<NSToolbarLoadFolders>},
     {"changenow", "Change Now", "clock.badge.checkmark", make<NSToolbarChangeNow>},
@@ -98,16 +98,16 @@ NSToolbarMain::NSToolbarMain() {
 }
 
 NSToolbarItem* NSToolbarMain::itemForItemIdentifier(const QString& itemIdentifier, bool) {
-    for (const ItemSpec& spec : itemSpecs) {
-        if (itemIdentifier != QLatin1String(spec.identifier)) continue;
-        NSToolbarButton* button = spec.makeButton();
+    for (const ItemEntry& entry : itemEntries) {
+        if (itemIdentifier != QLatin1String(entry.identifier)) continue;
+        NSToolbarButton* button = entry.makeButton();
         button->setParent(this);
         auto* item = new NSToolbarItem(itemIdentifier, this);
-        item->setLabel(spec.text);
-        item->setPaletteLabel(spec.text);
+        item->setLabel(entry.text);
+        item->setPaletteLabel(entry.text);
         item->setView(button);
-        item->setImage(toolbarSymbolImage(spec.symbol));
-        item->setToolTip(spec.text);
+        item->setImage(toolbarSymbolImage(entry.symbol));
+        item->setToolTip(entry.text);
         button->setDefaultAction(item);
         myItems.push_back(item);
         myItems.push_back(button);

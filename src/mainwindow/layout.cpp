@@ -45,7 +45,7 @@ DateValue designValue(const QString& text) {
     return DateValue::fromFields(2016, 4, 14, text.mid(0, 2).toInt(), text.mid(3, 2).toInt(), text.mid(6, 2).toInt());
 }
 
-QWidget* makeControl(const ControlSpec& s, QWidget* parent, LayoutRegistry& reg) {
+QWidget* makeControl(const ControlRow& s, QWidget* parent, LayoutRegistry& reg) {
     const QString text = QString::fromUtf8(s.text);
     const unsigned f = s.flags;
     switch (s.kind) {
@@ -192,9 +192,9 @@ void addContainer(LayoutRegistry& reg, const QString& name, QWidget* widget, QPo
 
 }  // namespace
 
-void buildLayout(const std::vector<ControlSpec>& specs, QWidget* content, QSize designSize, LayoutRegistry& reg) {
+void buildLayout(const std::vector<ControlRow>& table, QWidget* content, QSize designSize, LayoutRegistry& reg) {
     addContainer(reg, QString(), content, QPoint(0, 0), designSize);
-    for (const ControlSpec& s : specs) {
+    for (const ControlRow& s : table) {
         const QString name = QString::fromUtf8(s.name);
         const auto found = reg.containers.constFind(QString::fromUtf8(s.parent));
         if (found == reg.containers.cend()) throw std::logic_error("layout: unknown parent of " + name.toStdString());

@@ -48,7 +48,7 @@ enum ControlFlag : unsigned {
     On = 1u << 9,          // a switch that is on
 };
 
-struct ControlSpec {
+struct ControlRow {
     ControlKind kind;
     const char* name;
     const char* parent;  // "" for the content area
@@ -64,7 +64,7 @@ struct ControlSpec {
     int fontSize = 0;  // 0: the standard size
 };
 
-const std::vector<ControlSpec>& mainLayout();
+const std::vector<ControlRow>& mainLayout();
 
 // The window's face: the designed interface font where it exists, else a face of the same
 // metrics, else the standard one. Size 0 is the standard size.
@@ -87,5 +87,5 @@ struct LayoutRegistry {
     std::vector<QString> order;                          // names in creation order
 };
 
-// Makes every control of `specs` inside `content` (the root container, design size given).
-void buildLayout(const std::vector<ControlSpec>& specs, QWidget* content, QSize designSize, LayoutRegistry& registry);
+// Makes every control of `table` inside `content` (the root container, design size given).
+void buildLayout(const std::vector<ControlRow>& table, QWidget* content, QSize designSize, LayoutRegistry& registry);

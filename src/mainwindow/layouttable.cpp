@@ -65,8 +65,8 @@ const char* const D = "2016-04-14";
 const char* const Z = "00:00:00";
 }  // namespace
 
-const std::vector<ControlSpec>& mainLayout() {
-    static const std::vector<ControlSpec> table = {
+const std::vector<ControlRow>& mainLayout() {
+    static const std::vector<ControlRow> table = {
         // Frame: list, status row, editing area.
         {K::ListBox, "filelisting", "", -1, 8, 7, 913, 264, L | T | R | B, ""},
         {K::Label, "counter", "", -1, 12, 625, 157, 22, L | B, "Files on List : 0"},

@@ -208,9 +208,9 @@ void PopupMenu::showSelected() {
     if (currentIndex() != selected) setCurrentIndex(selected);
 }
 
-std::vector<int> listColumnWidths(const QString& spec, int columnCount, int listWidth) {
+std::vector<int> listColumnWidths(const QString& text, int columnCount, int listWidth) {
     std::vector<int> widths(std::max(0, columnCount), 0);
-    const QStringList parts = spec.split(QChar(','));
+    const QStringList parts = text.split(QChar(','));
     int used = 0;
     std::vector<int> stars;
     for (int c = 0; c < columnCount; ++c) {
@@ -327,8 +327,8 @@ void ListBox::setSelectedRowIndex(int row) {
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
 }
 
-void ListBox::setColumnWidths(const QString& spec) {
-    widthSpec = spec;
+void ListBox::setColumnWidths(const QString& widths) {
+    widthText = widths;
     applyColumnWidths();
 }
 
@@ -343,7 +343,7 @@ void ListBox::setRowHeight(int height) {
 }
 
 void ListBox::applyColumnWidths() {
-    const std::vector<int> widths = listColumnWidths(widthSpec, columnCount(), viewport()->width());
+    const std::vector<int> widths = listColumnWidths(widthText, columnCount(), viewport()->width());
     for (int c = 0; c < columnCount(); ++c) {
         setColumnHidden(c, widths[c] == 0);
         if (widths[c] > 0) setColumnWidth(c, widths[c]);

@@ -155,7 +155,7 @@ private:
 
 // Column widths of a list from a width list such as "0,0,80,*,45%": points, percentages of the
 // list's width, and "*" sharing what remains.
-std::vector<int> listColumnWidths(const QString& spec, int columnCount, int listWidth);
+std::vector<int> listColumnWidths(const QString& text, int columnCount, int listWidth);
 
 // A multi-column list of text rows.
 class ListBox : public QTreeWidget {
@@ -176,8 +176,8 @@ public:
     int SelectedRowCount() const;
     int SelectedRowIndex() const;          // the first selected row, -1 when none
     void setSelectedRowIndex(int row);     // selects that row alone; -1 clears the selection
-    void setColumnWidths(const QString& spec);
-    QString ColumnWidths() const { return widthSpec; }
+    void setColumnWidths(const QString& widths);
+    QString ColumnWidths() const { return widthText; }
     void setHeadings(const QStringList& headings);
     int RowHeight() const { return rowHeight; }
     void setRowHeight(int height);
@@ -199,7 +199,7 @@ protected:
 private:
     QTreeWidgetItem* itemAt(int row) const;
     void applyColumnWidths();
-    QString widthSpec;
+    QString widthText;
     bool removing = false;
     int rowHeight = 20;
     int lastAdded = -1;

@@ -21,7 +21,7 @@ QString timeFormatWithSeconds(const QString& shortFormat) {
 }
 
 namespace {
-// Wall-clock values never pass through the local zone in the widget: a UTC spec has no gaps.
+// Wall-clock values never pass through the local zone in the widget: UTC time has no gaps.
 void zoneFree(QDateTimeEdit* edit) {
     edit->setTimeSpec(Qt::UTC);
 }

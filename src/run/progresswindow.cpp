@@ -9,9 +9,9 @@ progresswindow* current = nullptr;
 constexpr Anchors LT = AnchorLeft | AnchorTop;
 }  // namespace
 
-const std::vector<ControlSpec>& progresswindow::designLayout() {
+const std::vector<ControlRow>& progresswindow::designLayout() {
     using K = ControlKind;
-    static const std::vector<ControlSpec> table = {
+    static const std::vector<ControlRow> table = {
         {K::Label, "processinfo", "", -1, 9, 30, 654, 22, LT, ""},
         {K::Label, "processinfo1", "", -1, 9, 70, 654, 22, LT, ""},
         {K::Label, "processinfo2", "", -1, 9, 110, 654, 22, LT, ""},

@@ -20,7 +20,7 @@ public:
 
     void Hide() { hide(); }
     QWidget* control(const QString& name) const { return layout.controls.value(name); }
-    static const std::vector<ControlSpec>& designLayout();
+    static const std::vector<ControlRow>& designLayout();
 
     Label* processinfo = nullptr;
     Label* processinfo1 = nullptr;

@@ -25,7 +25,7 @@ TEST_F(Window, EveryControlOfTheTableAtItsPlaceWithItsDesignValue) {
 
 TEST_F(Window, TypedMembersAreTheTableControlsByName) {
     QSet<QString> names;
-    for (const ControlSpec& s : mainLayout()) {
+    for (const ControlRow& s : mainLayout()) {
         EXPECT_FALSE(names.contains(s.name)) << s.name;
         names.insert(s.name);
     }
@@ -124,7 +124,7 @@ TEST_F(Window, TabOrderOfTheDirectMembers) {
 
 TEST(ColumnWidths, FromAWidthList) {
     struct Case {
-        const char* spec;
+        const char* entry;
         int columns, width;
         std::vector<int> expected;
     } cases[] = {
@@ -133,7 +133,7 @@ TEST(ColumnWidths, FromAWidthList) {
         {"*,*", 2, 101, {51, 50}},
         {"50", 3, 250, {50, 100, 100}},  // missing entries share what remains
     };
-    for (const Case& c : cases) EXPECT_EQ(listColumnWidths(c.spec, c.columns, c.width), c.expected) << c.spec;
+    for (const Case& c : cases) EXPECT_EQ(listColumnWidths(c.entry, c.columns, c.width), c.expected) << c.entry;
 }
 
 TEST(Layout, PopupRowsFromTheirDesignText) {

@@ -7,12 +7,12 @@
 #include <QProgressBar>
 #include <gtest/gtest.h>
 
-QWidget* expectedParent(const ControlSpec& spec, QWidget* root, const std::function<QWidget*(const QString&)>& byName) {
-    const QString parent = QString::fromUtf8(spec.parent);
+QWidget* expectedParent(const ControlRow& entry, QWidget* root, const std::function<QWidget*(const QString&)>& byName) {
+    const QString parent = QString::fromUtf8(entry.parent);
     if (parent.isEmpty()) return root;
     QWidget* container = byName(parent);
-    if (auto* pages = qobject_cast<PagePanel*>(container)) return pages->page(spec.page);
-    if (auto* tabs = qobject_cast<TabPanel*>(container)) return tabs->page(spec.page);
+    if (auto* pages = qobject_cast<PagePanel*>(container)) return pages->page(entry.page);
+    if (auto* tabs = qobject_cast<TabPanel*>(container)) return tabs->page(entry.page);
     return container;
 }
 
@@ -46,9 +46,9 @@ QStringList rowsOf(PopupMenu* p) {
 }
 }  // namespace
 
-void expectLayoutMatches(const std::vector<ControlSpec>& specs, QWidget* root,
+void expectLayoutMatches(const std::vector<ControlRow>& table, QWidget* root,
                          const std::function<QWidget*(const QString&)>& byName) {
-    for (const ControlSpec& s : specs) {
+    for (const ControlRow& s : table) {
         SCOPED_TRACE(s.name);
         QWidget* w = byName(QString::fromUtf8(s.name));
         ASSERT_NE(w, nullptr);
