@@ -46,6 +46,11 @@ void mainmodule::makelist() {
 }
 
 void mainmodule::precheck() {
+    // Another run still reads the snapshot: this one does not start.
+    if (isreverting || threadsBusy()) {
+        isrunning = false;
+        return;
+    }
     Timer1->setEnabled(false);
     // The backup option of the layout on screen.
     const bool newStyle = newoldpanel->SelectedPanelIndex() == 0;
@@ -56,14 +61,11 @@ void mainmodule::precheck() {
     ibackuporg = backup == BackupChoice::On;
     if (filelisting->RowCount() == 0) return;
 
-    // Another run still reads the snapshot, or the user asked for copies without a place for
-    // them: nothing is written.
-    if (isreverting || threadsBusy() || backup == BackupChoice::NoFolder) {
-        if (backup == BackupChoice::NoFolder && !isreverting && !threadsBusy()) {
-            ProgressWheel1->hide();
-            if (progresswindow::exists()) progresswindow::instance().Hide();
-            runDialogs().message(this, runtext::noBackupFolder);
-        }
+    // Copies asked for without a place for them: nothing is written.
+    if (backup == BackupChoice::NoFolder) {
+        ProgressWheel1->hide();
+        if (progresswindow::exists()) progresswindow::instance().Hide();
+        runDialogs().message(this, runtext::noBackupFolder);
         isrunning = false;
         return;
     }
