@@ -219,7 +219,9 @@ public:
     // Timer1_Action and the threads' Run handlers are declared here by the update run.
 
     // ---- Application shell ----
-    // (declared here by the application shell)
+    // While an update or revert run works: the commands that touch the list or the run's
+    // snapshot are refused then.
+    bool runIsActive() const;
 
     // ---- Window events and settings ----
     void updateabout();
