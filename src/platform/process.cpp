@@ -1,6 +1,7 @@
 #include "platform/process.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -11,7 +12,7 @@ extern char** environ;
 
 namespace {
 
-std::optional<pid_t> spawn(const QString& program, const QStringList& arguments) {
+std::optional<pid_t> spawn(const QString& program, const QStringList& arguments, bool discardOutput = false) {
     std::vector<std::string> storage;
     storage.reserve(arguments.size() + 1);
     storage.push_back(program.toStdString());
@@ -20,9 +21,13 @@ std::optional<pid_t> spawn(const QString& program, const QStringList& arguments)
     for (std::string& s : storage) argv.push_back(s.data());
     argv.push_back(nullptr);
 
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (discardOutput) posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    if (posix_spawn(&pid, storage.front().c_str(), nullptr, nullptr, argv.data(), environ) != 0)
-        return std::nullopt;
+    const int failed = posix_spawn(&pid, storage.front().c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) return std::nullopt;
     return pid;
 }
 
@@ -45,7 +50,7 @@ std::optional<int> launchAndWait(const QString& program, const QStringList& argu
 }
 
 bool launchAndReap(const QString& program, const QStringList& arguments) {
-    const auto pid = spawn(program, arguments);
+    const auto pid = spawn(program, arguments, true);
     if (!pid) return false;
     std::thread([p = *pid] { waitFor(p); }).detach();
     return true;

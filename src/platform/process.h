@@ -11,5 +11,5 @@
 std::optional<int> launchAndWait(const QString& program, const QStringList& arguments);
 
 // Starts the program without waiting for it; it is reaped when it ends, so it leaves no zombie.
-// False when it could not be started.
+// Its standard output goes nowhere. False when it could not be started.
 bool launchAndReap(const QString& program, const QStringList& arguments);

@@ -2,7 +2,13 @@
 
 #include "support/fixtures.h"
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
 #include <QTemporaryDir>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 TEST(ImageSource, JpegAndHeicGiveSizeOrientationAndExifDate) {
@@ -53,5 +59,45 @@ TEST(ImageSource, WhatIsNoImageIsNotReadable) {
         EXPECT_FALSE(image.isReadable()) << p.toStdString();
         EXPECT_FALSE(image.exifDateTimeDigitized().has_value());
         EXPECT_EQ(image.orientation(), 0);
+    }
+}
+
+TEST(ImageSource, ADamagedBoxHeaderIsRefusedQuickly) {
+    // Exiv2's video parser loops on it and grows without bound; nothing but a JPEG (or PNG)
+    // goes to Exiv2, and a HEIC only to libheif.
+    QTemporaryDir dir;
+    const QString heic = dir.filePath("damaged.heic"), jpeg = dir.filePath("damaged.jpg");
+    ASSERT_TRUE(fixtures::makeDamagedBoxFile(heic));
+    ASSERT_TRUE(fixtures::makeDamagedBoxFile(jpeg));
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EXIT(
+        {
+            alarm(10);
+            std::exit(ImageSource(heic).isReadable() || ImageSource(jpeg).isReadable() || looksLikeHeif(jpeg) ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_LT(timer.elapsed(), 5000);
+}
+
+TEST(ImageSource, APngNamedLikeAJpegStaysReadable) {
+    QTemporaryDir dir;
+    const QString p = dir.filePath("screenshot.jpg");
+    QImage image(30, 20, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(p, "PNG"));
+    const ImageSource source(p);
+    EXPECT_TRUE(source.isReadable());
+    EXPECT_EQ(source.pixelSize(), QSize(30, 20));
+}
+
+TEST(ImageSource, APipeOrAFolderIsNoImageAndIsNotWaitedFor) {
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath("pipe.heic"), folder = dir.filePath("album.jpg");
+    ASSERT_EQ(mkfifo(pipe.toUtf8().constData(), 0644), 0);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const QString& p : {pipe, folder}) {
+        EXPECT_FALSE(ImageSource(p).isReadable());
+        EXPECT_FALSE(looksLikeHeif(p));
     }
 }
