@@ -116,11 +116,15 @@ WriteResult writeThroughExiftool(const QString& path, const QString& date) {
     // exiftool keeps no copy in place; a file of that name is the user's, unless this write made it.
     const QString leftover = file + QStringLiteral("_original");
     const bool leftoverBefore = QFileInfo::exists(leftover) || QFileInfo(leftover).isSymLink();
-    const auto status = launchAndWait(exiftoolLocation(), {file, QStringLiteral("-time:all="),
-                                                           QStringLiteral("-alldates=") + date, QStringLiteral("-m"),
-                                                           QStringLiteral("-overwrite_original_in_place")});
+    const QStringList arguments{file, QStringLiteral("-time:all="), QStringLiteral("-alldates=") + date,
+                                QStringLiteral("-m"), QStringLiteral("-overwrite_original_in_place")};
+    bool written = false;
+    if (file.contains(u'\n') || file.contains(u'\r'))
+        written = launchAndWait(exiftoolLocation(), arguments) == 0;  // a name no argument line can carry
+    else if (const auto reply = runInLongLivedExiftool(arguments))
+        written = exiftoolReplyWrote(*reply);
     if (!leftoverBefore && QFileInfo(leftover).isFile()) QFile::remove(leftover);
-    return status == 0 ? WriteResult::Written : WriteResult::ExiftoolFailed;
+    return written ? WriteResult::Written : WriteResult::ExiftoolFailed;
 }
 
 }  // namespace

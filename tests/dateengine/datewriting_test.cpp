@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -44,7 +46,10 @@ protected:
         ASSERT_TRUE(fixtures::makeRecordingExiftool(resources));
         setResourcesFolderOverride(resources);
     }
-    void TearDown() override { setResourcesFolderOverride({}); }
+    void TearDown() override {
+        endExiftoolOfThisThread();
+        setResourcesFolderOverride({});
+    }
 
     void useRealExiftool() { setResourcesFolderOverride({}); }
     QString photo(const QString& name) const { return photos + "/" + name; }
@@ -122,8 +127,7 @@ TEST_F(DateWriting, ACopyNamedOriginalIsDeletedOnlyWhenThisWriteMadeIt) {
     // One that appears with the write is exiftool's and goes.
     const QString b = photo("b.heic");
     ASSERT_TRUE(fixtures::makeTextFile(b));
-    ASSERT_TRUE(fixtures::makeTextFile(resources + "/exiftool/exiftool",
-                                       "#!/bin/sh\ncp \"$1\" \"$1_original\"\n"));
+    ASSERT_TRUE(fixtures::makeRecordingExiftool(resources, 0, "cp \"$photo\" \"${photo}_original\""));
     EXPECT_EQ(updateexiftooldatenonstore(b, kDate, 1), WriteResult::Written);
     EXPECT_FALSE(QFile::exists(b + "_original"));
 }
@@ -557,9 +561,8 @@ TEST_F(DateWriting, LeftoversOfAKilledWriteDoNotBlockTheNext) {
 TEST_F(DateWriting, AToolStartedDuringASwapInheritsNoPhotoFile) {
     // The stand-in lists what it inherited while other workers swap JPEGs in.
     const QString inherited = dir.filePath("inherited.txt");
-    ASSERT_TRUE(fixtures::makeTextFile(resources + "/exiftool/exiftool",
-                                       "#!/bin/sh\nfor f in /proc/$$/fd/*; do readlink \"$f\"; done >> '" +
-                                           inherited.toUtf8() + "'\n"));
+    ASSERT_TRUE(fixtures::makeRecordingExiftool(
+        resources, 0, "for f in /proc/$$/fd/*; do readlink \"$f\"; done >> '" + inherited + "'"));
     ASSERT_TRUE(fixtures::makeJpegWithExif(photo("p0.jpg"), "", "2001:01:01 00:00:00", QSize(640, 480)));
     for (int i = 1; i < 4; ++i) ASSERT_TRUE(QFile::copy(photo("p0.jpg"), photo(QString("p%1.jpg").arg(i))));
     ASSERT_TRUE(fixtures::makeTextFile(photo("a.heic")));
@@ -570,7 +573,10 @@ TEST_F(DateWriting, AToolStartedDuringASwapInheritsNoPhotoFile) {
             for (int i = 0; !done; ++i)
                 updateexiftooldatenonstore(photo(QString("p%1.jpg").arg(w)), QString("2020:05:%1 10:00:00").arg(i % 28 + 10), w + 1);
         });
-    for (int i = 0; i < 40; ++i) updateexiftooldatenonstore(photo("a.heic"), kDate, 4);
+    for (int i = 0; i < 40; ++i) {
+        updateexiftooldatenonstore(photo("a.heic"), kDate, 4);
+        endExiftoolOfThisThread();  // each write a fresh start, in the middle of the swaps
+    }
     done = true;
     for (auto& t : swappers) t.join();
     const QString seen = QString::fromUtf8(contents(inherited));
@@ -593,4 +599,91 @@ TEST_F(DateWriting, ADamagedBoxHeaderIsRefusedQuicklyByTheReadAndTheWrite) {
         },
         ::testing::ExitedWithCode(0), "");
     EXPECT_LT(timer.elapsed(), 5000);
+}
+
+namespace {
+
+// The process ids the stand-in recorded, one per photo it was given.
+QStringList recordedPids(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+bool processGone(const QString& pid) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (::kill(pid_t(pid.toInt()), 0) != 0) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST_F(DateWriting, EachThreadSendsItsHeicsToOneLongLivedExiftool) {
+    const QString pids = dir.filePath("pids.txt");
+    ASSERT_TRUE(fixtures::makeRecordingExiftool(resources, 0, "echo $$ >> '" + pids + "'"));
+    for (const char* name : {"a.heic", "b.heic", "c.heic"}) ASSERT_TRUE(fixtures::makeTextFile(photo(name)));
+    for (const char* name : {"a.heic", "b.heic"}) EXPECT_EQ(updateexiftooldatenonstore(photo(name), kDate, 1), WriteResult::Written);
+    std::thread other([&] {
+        EXPECT_EQ(updateexiftooldatenonstore(photo("c.heic"), kDate, 2), WriteResult::Written);
+        endExiftoolOfThisThread();
+    });
+    other.join();
+    const QStringList seen = recordedPids(pids);
+    ASSERT_EQ(seen.size(), 3);
+    EXPECT_EQ(seen[0], seen[1]);
+    EXPECT_NE(seen[0], seen[2]);
+    EXPECT_TRUE(processGone(seen[2]));
+    // Every photo still shows its five arguments.
+    ASSERT_EQ(calls().size(), 3);
+    for (const QStringList& call : calls()) EXPECT_EQ(call.mid(1), (QStringList{"-time:all=", "-alldates=" + kDate, "-m", "-overwrite_original_in_place"}));
+
+    // Ended, the next write starts another.
+    EXPECT_EQ(::kill(pid_t(seen[0].toInt()), 0), 0);
+    endExiftoolOfThisThread();
+    EXPECT_TRUE(processGone(seen[0]));
+    EXPECT_EQ(updateexiftooldatenonstore(photo("a.heic"), kDate, 1), WriteResult::Written);
+    ASSERT_EQ(recordedPids(pids).size(), 4);
+    EXPECT_NE(recordedPids(pids)[3], seen[0]);
+}
+
+TEST_F(DateWriting, AnExiftoolThatDiesIsStartedAgainForThePhoto) {
+    const QString once = dir.filePath("died once");
+    ASSERT_TRUE(fixtures::makeRecordingExiftool(resources, 0, "[ -e '" + once + "' ] || { touch '" + once + "'; kill -9 $$; }"));
+    ASSERT_TRUE(fixtures::makeTextFile(photo("a.heic")));
+    EXPECT_EQ(updateexiftooldatenonstore(photo("a.heic"), kDate, 1), WriteResult::Written);
+    EXPECT_TRUE(QFile::exists(once));
+    EXPECT_EQ(calls().size(), 2);  // sent again to the new one
+    EXPECT_EQ(updateexiftooldatenonstore(photo("a.heic"), kDate, 1), WriteResult::Written);
+}
+
+TEST_F(DateWriting, TheLongLivedExiftoolsEndWithTheProgram) {
+    useRealExiftool();
+    const QString heic = photo("a.heic");
+    ASSERT_TRUE(fixtures::makeHeic(heic, "2001:01:01 00:00:00"));
+    // The statement runs in a fresh run of this test, with a folder of its own: the file it
+    // leaves its exiftool's id in is named by the first run.
+    if (!qEnvironmentVariableIsSet("TARVOLEN_TEST_PID_FILE")) qputenv("TARVOLEN_TEST_PID_FILE", dir.filePath("exiftool pid").toUtf8());
+    const QString pidFile = qEnvironmentVariable("TARVOLEN_TEST_PID_FILE");
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::thread worker([&] { updateexiftooldatenonstore(heic, kDate, 1); });
+            worker.join();  // a worker's exiftool ends with its thread
+            const bool written = updateexiftooldatenonstore(heic, kDate, 2) == WriteResult::Written;
+            QFile children("/proc/self/task/" + QString::number(getpid()) + "/children");
+            const bool listed = children.open(QIODevice::ReadOnly) && fixtures::makeTextFile(pidFile, children.readAll().trimmed());
+            std::exit(written && listed ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
+    qunsetenv("TARVOLEN_TEST_PID_FILE");
+    QFile f(pidFile);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList children = QString::fromUtf8(f.readAll()).split(' ', Qt::SkipEmptyParts);
+    ASSERT_EQ(children.size(), 1);  // the main thread's; the worker's had ended
+    EXPECT_TRUE(processGone(children[0]));
 }

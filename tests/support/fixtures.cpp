@@ -167,17 +167,44 @@ std::optional<QString> exiftoolTag(const QString& path, const QString& tag) {
     return text;
 }
 
-bool makeRecordingExiftool(const QString& resources, int exitStatus) {
+bool makeRecordingExiftool(const QString& resources, int exitStatus, const QString& eachPhoto) {
     const QString folder = resources + QStringLiteral("/exiftool");
     if (!QDir().mkpath(folder)) return false;
     const QString script = folder + QStringLiteral("/exiftool");
     QFile f(script);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
     const QString log = resources + QStringLiteral("/calls.txt");
-    QString body = QStringLiteral("#!/bin/sh\nlog='%1'\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$log\"; done\n"
-                                  "echo >> \"$log\"\nexit %2\n")
+    // Started with "-stay_open True -@ -" it reads each command's arguments from its input and
+    // answers "-executeN" as exiftool does, with "{readyN}"; otherwise it records its arguments.
+    QString body = QStringLiteral(
+                       "#!/bin/sh\n"
+                       "log='%1'\n"
+                       "if [ \"$1\" = -stay_open ]; then\n"
+                       "  args=''; photo=''; ending=''\n"
+                       "  while IFS= read -r line; do\n"
+                       "    if [ -n \"$ending\" ]; then exit 0; fi\n"
+                       "    case \"$line\" in\n"
+                       "      -stay_open) ending=1 ;;\n"
+                       "      -execute*)\n"
+                       "        printf '%s' \"$args\" >> \"$log\"; echo >> \"$log\"\n"
+                       "        %3\n"
+                       "        if [ %2 -eq 0 ]; then echo '    1 image files updated'\n"
+                       "        else echo \"Error: stand-in failure - $photo\"; echo '    0 image files updated';"
+                       " echo \"    1 files weren't updated due to errors\"; fi\n"
+                       "        echo \"{ready${line#-execute}}\"; args=''; photo='' ;;\n"
+                       "      *) [ -z \"$args\" ] && photo=\"$line\"; args=\"$args$line\n\" ;;\n"
+                       "    esac\n"
+                       "  done\n"
+                       "  exit 0\n"
+                       "fi\n"
+                       "photo=\"$1\"\n"
+                       "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$log\"; done\n"
+                       "echo >> \"$log\"\n"
+                       "%3\n"
+                       "exit %2\n")
                        .arg(log)
-                       .arg(exitStatus);
+                       .arg(exitStatus)
+                       .arg(eachPhoto.isEmpty() ? QStringLiteral(":") : eachPhoto);
     f.write(body.toUtf8());
     f.close();
     return f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |

@@ -59,8 +59,10 @@ QStringList changedTags(const QMap<QString, QString>& before, const QMap<QString
 
 // Places a recording stand-in "exiftool" at <resources>/exiftool/exiftool: it appends each of
 // its arguments as one line to <resources>/calls.txt, a blank line after each call, and ends
-// with the given exit status.
-bool makeRecordingExiftool(const QString& resources, int exitStatus = 0);
+// with the given exit status. Started as a long-lived exiftool (-stay_open) it records each
+// command alike and answers as exiftool does, a failure when the status is not 0. The shell
+// text eachPhoto runs for every call, with $photo the first argument.
+bool makeRecordingExiftool(const QString& resources, int exitStatus = 0, const QString& eachPhoto = {});
 
 // The calls the stand-in recorded, each a list of arguments.
 QList<QStringList> recordedCalls(const QString& resources);
