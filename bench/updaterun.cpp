@@ -83,7 +83,7 @@ void runToEnd(mainmodule& w, bool multithread) {
     w.isrunning = true;
     w.faillist.set({});
     w.precheck();
-    while (w.runactive()) {
+    while (w.runIsActive()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QThread::usleep(200);
     }

@@ -226,8 +226,6 @@ public:
     void bindUpdateRunHandlers();
     // The revert run works (it does not set isrunning; the commands refuse during it too).
     std::atomic<bool> isreverting{false};
-    // An update or revert run works, or one of their threads has not yet returned.
-    bool runactive() const;
 
     // ---- Application shell ----
     // While an update or revert run works: the commands that touch the list or the run's

@@ -3,6 +3,7 @@
 #include "app/processexit.h"
 #include "dateengine/datetext.h"
 #include "dateengine/datewriting.h"
+#include "dateengine/exiftool.h"
 #include "mainwindow/mainmodule.h"
 #include "platform/filetimes.h"
 #include "run/backupcopy.h"
@@ -29,10 +30,6 @@ void mainmodule::bindUpdateRunHandlers() {
 bool mainmodule::threadsBusy() const {
     return undothread.running() || processThread1.running() || processThread2.running() ||
            processThread3.running() || processThread4.running();
-}
-
-bool mainmodule::runactive() const {
-    return isrunning || isreverting || threadsBusy();
 }
 
 void mainmodule::makelist() {
@@ -169,10 +166,14 @@ void mainmodule::processall4(std::int64_t first, std::int64_t last) {
 
 void mainmodule::walkRows(const WorkerSlots& slot, std::int64_t first, std::int64_t last,
                           const std::function<bool(const QStringList& cells)>& write) {
-    // Whatever happens in a row, the worker ends with its flag set, so the run ends.
+    // Whatever happens in a row, the worker ends with its flag set, so the run ends; its exiftool
+    // has ended by then.
     struct Done {
         std::atomic<bool>* flag;
-        ~Done() { flag->store(true); }
+        ~Done() {
+            endExiftoolOfThisThread();
+            flag->store(true);
+        }
     } done{slot.done};
     if (llistcount < 0) return;
     for (std::int64_t a = first; a <= last && !runpauses::stopping(); ++a) {
@@ -192,7 +193,6 @@ void mainmodule::walkRows(const WorkerSlots& slot, std::int64_t first, std::int6
             written = false;
         }
         if (!written) faillist.with([&](QStringList& list) { list << cells.value(4); });
-        slot.done->store(a == last);
     }
 }
 

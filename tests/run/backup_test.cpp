@@ -150,27 +150,13 @@ TEST_F(RunWindow, APhotoWithoutItsBackupIsNotWritten) {
     EXPECT_EQ(modificationOf(q), w->filelisting->CellTextAt(1, 6));  // written with its own dates
 }
 
-// A photo carrying much more than dates: the copy is byte for byte the photo, and the run's write
-// changes only the dates it owns.
+// A camera-like photo: the copy is byte for byte the photo, and the run's write changes only
+// the dates it owns.
 TEST_F(RunWindow, ARichPhotoKeepsEverythingButItsDates) {
-    const QString p = photo("rich/r.jpg");
-    ASSERT_TRUE(fixtures::runExiftool(p, {"-Make=Camera", "-Model=X1", "-GPSLatitude=48.1", "-GPSLatitudeRef=N",
-                                          "-IPTC:Keywords=holiday", "-XMP-dc:Subject=beach", "-Orientation#=6",
-                                          "-Artist=Someone", "-ImageDescription=A view"}));
-    const auto tags = [](const QString& file) {
-        QProcess exiftool;
-        exiftool.start("exiftool", {"-a", "-G1", "-s", "-n", "-x", "System:all", "-x", "File:all", file});
-        exiftool.waitForFinished(-1);
-        QStringList lines = QString::fromUtf8(exiftool.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-        lines.removeIf([](const QString& l) {
-            return l.contains("DateTimeOriginal") || l.contains("CreateDate") || l.contains("ModifyDate") ||
-                   l.contains("DateCreated") || l.contains("TimeCreated") || l.contains("DateTimeDigitized") ||
-                   l.contains("XMPToolkit") || l.contains("DigitalCreation") || l.contains("DateTime ");
-        });
-        lines.sort();  // a rewrite may order the segments differently
-        return lines;
-    };
-    const QStringList before = tags(p);
+    const QString p = path("rich/r.jpg");
+    QDir().mkpath(path("rich"));
+    ASSERT_TRUE(fixtures::makeRichJpeg(p));
+    const auto before = fixtures::metadataDump(p);
     const QByteArray bytes = bytesOf(p);
     stage(list(p), stagedFor(4));
     w->newoldpanel->setSelectedPanelIndex(1);
@@ -178,7 +164,11 @@ TEST_F(RunWindow, ARichPhotoKeepsEverythingButItsDates) {
     w->backupfolder1->setTextValue(path("rb"));
     changeNow();
     ASSERT_TRUE(waitForEnd());
+    EXPECT_TRUE(messages.size() == 1 && messages[0].startsWith("All Done")) << messages.join('|').toStdString();
     EXPECT_EQ(bytesOf(path("rb/r.jpg")), bytes);
-    EXPECT_EQ(tags(p), before);
     EXPECT_EQ(exifOf(p), toolText(stagedFor(4).exif));
+    const QStringList changed = fixtures::changedTags(before, fixtures::metadataDump(p));
+    EXPECT_TRUE(changed.contains("[ExifIFD] DateTimeOriginal")) << changed.join(' ').toStdString();
+    for (const QString& tag : changed)
+        EXPECT_TRUE(tag.contains("Date") || tag.contains("XMPToolkit")) << tag.toStdString();
 }

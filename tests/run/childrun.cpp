@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "app/processexit.h"
+#include "dateengine/exiftool.h"
 
 extern char** environ;
 
@@ -78,8 +79,15 @@ void adoptOrphans() {
 }
 
 void reapOrphans() {
+    // This thread's own exiftool would otherwise be waited for too.
+    endExiftoolOfThisThread();
+    QElapsedTimer clock;
+    clock.start();
     int status;
-    while (waitpid(-1, &status, 0) > 0 || errno == EINTR) {
+    while (clock.elapsed() < 60000) {
+        const pid_t pid = waitpid(-1, &status, WNOHANG);
+        if (pid < 0 && errno == ECHILD) return;
+        if (pid <= 0) QThread::msleep(5);
     }
 }
 
@@ -112,7 +120,7 @@ TEST(RunChild, RunsTheFolder) {
     w.precheck();
     std::fputs("go\n", stdout);
     std::fflush(stdout);
-    while (w.runactive()) {
+    while (w.runIsActive()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(1);
     }

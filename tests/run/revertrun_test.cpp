@@ -1,21 +1,5 @@
 #include "runwindow.h"
 
-#include <QFile>
-
-namespace {
-
-// A stand-in exiftool that takes its time, so a run is still working while the test acts.
-void makeSlowExiftool(const QString& resources, const char* seconds) {
-    QDir().mkpath(resources + "/exiftool");
-    QFile f(resources + "/exiftool/exiftool");
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QString("#!/bin/sh\nsleep %1\nprintf '%s\\n' \"$1\" >> '%2/calls.txt'\n").arg(seconds, resources).toUtf8());
-    f.close();
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-}
-
-}  // namespace
-
 // After an update run the revert run puts the loaded EXIF dates back, leaves the file dates the
 // update wrote, and reports its own run: no backup notice, and the photos it could not rewrite.
 TEST_F(RunWindow, TheRevertRunRewritesTheLoadedExifDates) {
@@ -36,7 +20,7 @@ TEST_F(RunWindow, TheRevertRunRewritesTheLoadedExifDates) {
     w->dorevertalldates();
     ASSERT_TRUE(w->gotprog);
     w->undoprecheck();
-    EXPECT_TRUE(w->runactive());
+    EXPECT_TRUE(w->runIsActive());
     EXPECT_FALSE(w->isrunning);
     EXPECT_EQ(w->processinfo->text(), "Status : Reverting Dates on Photos");
     EXPECT_FALSE(w->filelisting->isEnabled());
@@ -49,7 +33,7 @@ TEST_F(RunWindow, TheRevertRunRewritesTheLoadedExifDates) {
     EXPECT_TRUE(w->filelisting->isEnabled());
     EXPECT_EQ(w->processinfo->text(), "Status : Reverting Dates on Photos");
     EXPECT_TRUE(w->gotprog);
-    EXPECT_FALSE(w->runactive());
+    EXPECT_FALSE(w->runIsActive());
 }
 
 // A single photo: its date is rewritten and the run ends.
@@ -75,10 +59,11 @@ TEST_F(RunWindow, NothingReplacesTheSnapshotDuringARevertRun) {
         list(photos.last());
     }
     const QString resources = path("res");
-    makeSlowExiftool(resources, "0.2");
+    // A stand-in that takes its time, so the run is still working while the test acts.
+    ASSERT_TRUE(fixtures::makeRecordingExiftool(resources, 0, "sleep 0.2"));
     setResourcesFolderOverride(resources);
     w->undoprecheck();
-    ASSERT_TRUE(w->runactive());
+    ASSERT_TRUE(w->runIsActive());
     const auto snapshotSize = [this] { return w->filelist.with([](const TextTable& t) { return t.cellCount(); }); };
     EXPECT_EQ(snapshotSize(), 36);
     w->clearlist();
@@ -90,7 +75,7 @@ TEST_F(RunWindow, NothingReplacesTheSnapshotDuringARevertRun) {
     EXPECT_TRUE(w->processThread1.running() == false);
     ASSERT_TRUE(waitForEnd(10000)) << w->isrunning << w->isreverting << w->undothread.running() << w->boliao
                                    << w->boliao1 << w->boliao2 << w->boliao3 << w->Timer1->Enabled();
-    QFile calls(resources + "/calls.txt");
-    ASSERT_TRUE(calls.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(calls.readAll()).split('\n', Qt::SkipEmptyParts), photos);
+    QStringList written;
+    for (const QStringList& call : fixtures::recordedCalls(resources)) written << call.value(0);
+    EXPECT_EQ(written, photos);
 }
