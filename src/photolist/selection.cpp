@@ -85,7 +85,8 @@ void mainmodule::Dopreviewrow(std::int64_t row) {
     actionmenu->setSelectedRowIndex(actionmenu->RowCount() - 1);
 
     const QSize viewer = imagepreview->size();
-    const QImage full = loadpicture(path);
+    // Decoded at the size it is shown: a fitted picture keeps its size in the rule below.
+    const QImage full = loadpicture(path, viewer);
     const QSize fitted = previewFitSize(full.size(), viewer);
     if (full.isNull() || fitted.isEmpty()) {
         clearPreviews();

@@ -3,9 +3,11 @@
 
 #include "photolist/celldelegate.h"
 #include "photolist/thumbnailcache.h"
+#include "support/pipeguard.h"
 
 #include <QPainter>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 
@@ -80,4 +82,25 @@ TEST_F(Painting, TheCacheReadsAPhotoAgainOnceItChanges) {
     const QImage second = cachedThumbnail(photo);
     EXPECT_EQ(qRed(second.pixel(10, 10)) > 180, true);
     EXPECT_NE(second.size(), first.size());
+}
+
+// A listed photo that became a pipe: painting, the thumbnail cache and selecting its row go
+// on at once, without a picture.
+TEST_F(Painting, APhotoThatBecameAPipeDoesNotStopTheWindow) {
+    const QString photo = bluePhoto("was.jpg");
+    w->filelisting_DropObject({photo});
+    ASSERT_EQ(w->filelisting->RowCount(), 1);
+    ASSERT_TRUE(QFile::remove(photo));
+    PipeGuard guard(photo);
+    ASSERT_TRUE(guard.made);
+    w->loadpreviewcheck->setValue(true);
+    w->show();
+    QElapsedTimer clock;
+    clock.start();
+    const QImage drawn = drawnList();
+    EXPECT_FALSE(isBlue(drawn.pixel(40, 20)));
+    EXPECT_TRUE(cachedThumbnail(photo).isNull());
+    w->filelisting->setSelectedRowIndex(0);
+    EXPECT_TRUE(w->imagepreview->Image().isNull());
+    EXPECT_LT(clock.elapsed(), 1000);
 }
