@@ -259,6 +259,7 @@ private:
     void sortByName();
     void removeThisPhotoRow();
     void clearPreviews();
+    void showNoPhoto();
 
     QWidget* contentArea = nullptr;
     struct Built;
