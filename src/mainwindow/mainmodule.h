@@ -252,6 +252,7 @@ private:
     // Each subsystem binds its handlers to the controls here (src/mainwindow/bindings.cpp).
     void bindSubsystemHandlers();
     void runOpenHandlers();
+    void centreOnScreen();
 
     // Photo list helpers (src/photolist).
     bool addPhotoRow(const QString& path, const QString& name);

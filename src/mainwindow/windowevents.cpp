@@ -12,6 +12,7 @@
 #include "mainwindow/mainmodule.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QEvent>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -49,8 +50,9 @@ private:
 }  // namespace
 
 int keptInside(int left, int width, Span container) {
-    if (left >= container.left && left + width <= container.left + container.width) return left;
-    return container.left + half(container.width - width);
+    // Held at the nearest edge, so the control moves steadily as the window grows.
+    const int last = container.left + std::max(0, container.width - width);
+    return std::clamp(left, container.left, last);
 }
 
 ResizingLefts resizingLefts(const ResizingInput& in) {
