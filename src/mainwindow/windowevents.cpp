@@ -111,8 +111,13 @@ void mainmodule::Event_Opening() {
     QDir().mkpath(*tf);
     tf = applicationSupportFolder();
 
+    // The old-style layout's backup pair is restored from its own keys, as saved: else the
+    // box and field the user sees would differ from what was saved under them.
+    const Preferences prefs;
+    enablebackup1->setValue(readBooleanSetting(prefs, enablebackup1Setting));
+    backupfolder1->setTextValue(readSaveinSetting(prefs, "savein1"));
     if (!app->forappstore) {
-        backupfolder->setTextValue(readSaveinSetting(Preferences()));
+        backupfolder->setTextValue(readSaveinSetting(prefs));
     } else {
         const ScopedFolderRestore restored = restoreScopedFolder(*tf);
         if (restored.found) {

@@ -66,4 +66,7 @@ void mainmodule::bindPhotoListHandlers() {
         [this](CellGraphics& g, int row, int column) { return filelisting_PaintCellText(g, row, column); },
         filelisting));
     filelisting->viewport()->installEventFilter(new ListEvents(*this, filelisting));
+    // The switch's effect shows when it is switched, not at some later repaint.
+    QObject::connect(loadpreviewcheck, &QAbstractButton::toggled, filelisting->viewport(),
+                     qOverload<>(&QWidget::update));
 }

@@ -7,6 +7,7 @@
 
 #include <QPainter>
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -57,6 +58,28 @@ TEST_F(Painting, ThumbnailsAreDrawnWhileSwitchedOn) {
     ASSERT_TRUE(QFile::remove(photo));
     drawn = drawnList();
     EXPECT_FALSE(isBlue(drawn.pixel(40, 20)));
+}
+
+// Switching thumbnails on or off repaints the list at once, so the effect shows when switched.
+TEST_F(Painting, TheThumbnailSwitchRepaintsTheList) {
+    w->filelisting_DropObject({bluePhoto("switch.jpg")});
+    w->show();
+    QApplication::processEvents();
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            paints += e->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    w->filelisting->viewport()->installEventFilter(&counter);
+    for (bool on : {!w->loadpreviewcheck->Value(), w->loadpreviewcheck->Value()}) {
+        counter.paints = 0;
+        w->loadpreviewcheck->setValue(on);
+        QApplication::processEvents();
+        EXPECT_GT(counter.paints, 0) << on;
+    }
+    w->filelisting->viewport()->removeEventFilter(&counter);
 }
 
 TEST_F(Painting, SelectedRowsAreDrawnLargerInBoldItalic) {
