@@ -6,4 +6,5 @@
 void mainmodule::bindSubsystemHandlers() {
     bindWindowEvents();
     bindPhotoListHandlers();
+    bindEditingHandlers();
 }
