@@ -7,4 +7,5 @@ void mainmodule::bindSubsystemHandlers() {
     bindWindowEvents();
     bindPhotoListHandlers();
     bindEditingHandlers();
+    bindUpdateRunHandlers();
 }

@@ -21,6 +21,7 @@
 #include <vector>
 
 class NSToolbarMain;
+struct WorkerSlots;
 class QAction;
 class QMenu;
 class QMimeData;
@@ -232,14 +233,24 @@ public:
     void makelist();
     void precheck();
     void undoprecheck();
-    void makebackup(const QString& fullPath);
+    bool makebackup(const QString& fullPath);  // false: no copy was made, so the photo is not written
     void processall1(std::int64_t first, std::int64_t last);
     void processall2(std::int64_t first, std::int64_t last);
     void processall3(std::int64_t first, std::int64_t last);
     void processall4(std::int64_t first, std::int64_t last);
     void processrevertall();
     void whichfolderneeded();
-    // Timer1_Action and the threads' Run handlers are declared here by the update run.
+    void Timer1_Action();
+    void processThread1_Run();
+    void processThread2_Run();
+    void processThread3_Run();
+    void processThread4_Run();
+    void undothread_Run();
+    void bindUpdateRunHandlers();
+    // The revert run works (it does not set isrunning; the commands refuse during it too).
+    std::atomic<bool> isreverting{false};
+    // An update or revert run works, or one of their threads has not yet returned.
+    bool runactive() const;
 
     // ---- Application shell ----
     // (declared here by the application shell)
@@ -275,6 +286,21 @@ private:
     // Each subsystem binds its handlers to the controls here (src/mainwindow/bindings.cpp).
     void bindSubsystemHandlers();
     void runOpenHandlers();
+
+    // Update run helpers (src/run).
+    enum class RunKind { Update, Revert };
+    // Walks rows first..last of the snapshot for one worker, publishing its counter, file name
+    // (when it has one) and done flag; every photo that write did not fully write is listed.
+    void walkRows(const WorkerSlots& slot, std::int64_t first, std::int64_t last,
+                  const std::function<bool(const QStringList& cells)>& write);
+    bool writePhoto(int worker, const QStringList& cells);
+    bool revertPhoto(const QStringList& cells);
+    void startWatching(RunKind kind);
+    void endRun();
+    void stopWorkers();
+    bool threadsBusy() const;
+    bool runWatched = false;  // main thread: a run is on and its end steps have not run
+    RunKind runKind = RunKind::Update;
 
     // Photo list helpers (src/photolist).
     bool addPhotoRow(const QString& path, const QString& name);
