@@ -253,7 +253,9 @@ public:
     bool runactive() const;
 
     // ---- Application shell ----
-    // (declared here by the application shell)
+    // While an update or revert run works: the commands that touch the list or the run's
+    // snapshot are refused then.
+    bool runIsActive() const;
 
     // ---- Window events and settings ----
     void updateabout();
