@@ -10,12 +10,57 @@
 #include <QFile>
 #include <QFileInfo>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <set>
 #include <thread>
 
 namespace {
 
 void pause(int milliseconds) {
     if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+// One write of a photo at a time (a photo may stand twice in the list), whatever name it has.
+class PhotoWriteLock {
+public:
+    explicit PhotoWriteLock(const QString& path) : key_(QFileInfo(path).canonicalFilePath()) {
+        std::unique_lock lock(mutex());
+        released().wait(lock, [&] { return !held().count(key_); });
+        held().insert(key_);
+    }
+    ~PhotoWriteLock() {
+        {
+            std::lock_guard lock(mutex());
+            held().erase(key_);
+        }
+        released().notify_all();
+    }
+    PhotoWriteLock(const PhotoWriteLock&) = delete;
+    PhotoWriteLock& operator=(const PhotoWriteLock&) = delete;
+
+private:
+    static std::mutex& mutex() {
+        static std::mutex m;
+        return m;
+    }
+    static std::condition_variable& released() {
+        static std::condition_variable c;
+        return c;
+    }
+    static std::set<QString>& held() {
+        static std::set<QString> s;
+        return s;
+    }
+    QString key_;
+};
+
+// A tool date text the writers accept: the six fields all digits and a real date and time.
+bool isCompleteDateText(const QString& text) {
+    if (text.size() != 19) return false;
+    for (int i : {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18})
+        if (!text[i].isDigit() || text[i].unicode() > 0x7f) return false;
+    return readableDateText(text).has_value();
 }
 
 struct Ending {
@@ -64,12 +109,22 @@ bool writeThroughXmp(const QString& path, const QString& date, WriteResult& resu
 
 WriteResult writeThroughExiftool(const QString& path, const QString& date) {
     const QString file = QFileInfo(path).absoluteFilePath();
-    const auto status = launchAndWait(exiftoolLocation(), {file, QStringLiteral("-time:all="),
-                                                           QStringLiteral("-alldates=") + date, QStringLiteral("-m"),
-                                                           QStringLiteral("-overwrite_original_in_place")});
-    const QString leftover = path + QStringLiteral("_original");
-    if (fileExists(leftover)) QFile::remove(leftover);
-    return status == 0 ? WriteResult::Written : WriteResult::ExiftoolFailed;
+    // Under the photo's write lock a temporary file of exiftool's name is the leftover of one of
+    // our writes that was killed; exiftool would refuse every later write while it is there.
+    const QString temporary = file + QStringLiteral("_exiftool_tmp");
+    if (QFileInfo(temporary).isFile()) QFile::remove(temporary);
+    // exiftool keeps no copy in place; a file of that name is the user's, unless this write made it.
+    const QString leftover = file + QStringLiteral("_original");
+    const bool leftoverBefore = QFileInfo::exists(leftover) || QFileInfo(leftover).isSymLink();
+    const QStringList arguments{file, QStringLiteral("-time:all="), QStringLiteral("-alldates=") + date,
+                                QStringLiteral("-m"), QStringLiteral("-overwrite_original_in_place")};
+    bool written = false;
+    if (file.contains(u'\n') || file.contains(u'\r'))
+        written = launchAndWait(exiftoolLocation(), arguments) == 0;  // a name no argument line can carry
+    else if (const auto reply = runInLongLivedExiftool(arguments))
+        written = exiftoolReplyWrote(*reply);
+    if (!leftoverBefore && QFileInfo(leftover).isFile()) QFile::remove(leftover);
+    return written ? WriteResult::Written : WriteResult::ExiftoolFailed;
 }
 
 }  // namespace
@@ -79,8 +134,9 @@ QString writeResultText(WriteResult result) {
         case WriteResult::Written: return QStringLiteral("written");
         case WriteResult::NoFile: return QStringLiteral("file missing");
         case WriteResult::NotWritable: return QStringLiteral("file not writable");
-        case WriteResult::NotAPhoto: return QStringLiteral("not a JPEG or HEIC photo");
+        case WriteResult::NotAPhoto: return QStringLiteral("not a JPEG or HEIC photo file");
         case WriteResult::NoDate: return QStringLiteral("no date");
+        case WriteResult::BadDate: return QStringLiteral("the date is not a real date and time");
         case WriteResult::ExiftoolMissing: return QStringLiteral("exiftool missing");
         case WriteResult::ExiftoolFailed: return QStringLiteral("exiftool ended with an error");
         case WriteResult::CannotPutXmp: return QStringLiteral("metadata cannot be written into this file");
@@ -92,6 +148,7 @@ QString writeResultText(WriteResult result) {
 WriteResult updatefiledate(const QString& path, const DateValue& creation, const DateValue& modification,
                            int waittime) {
     if (!fileExists(path)) return WriteResult::NoFile;
+    if (!isRegularFile(path)) return WriteResult::NotAPhoto;
     if (!fileWritable(path)) return WriteResult::NotWritable;
     const bool modificationTaken = setFileModificationDate(path, modification);
     pause(waittime);
@@ -114,12 +171,17 @@ WriteResult updateexiftooldatenonstore(const QString& path, const QString& date,
     const ExifRoute route = exifRouteFor(path);
     if (route == ExifRoute::None) return WriteResult::NotAPhoto;
     if (date.trimmed().isEmpty()) return WriteResult::NoDate;
+    // exiftool would delete every date and then refuse the new one.
+    if (!isCompleteDateText(date)) return WriteResult::BadDate;
     if (!fileExists(path)) return WriteResult::NoFile;
+    if (!isRegularFile(path)) return WriteResult::NotAPhoto;
     if (!fileWritable(path)) return WriteResult::NotWritable;
 
-    if (route == ExifRoute::Xmp) {
-        WriteResult result = WriteResult::Written;
-        if (writeThroughXmp(path, date, result)) return result;
-    }
-    return writeThroughExiftool(path, date);
+    const PhotoWriteLock lock(path);
+    // The file's own dates are the file-date write's to set; a revert run must not move them.
+    const auto times = fileTimes(path);
+    WriteResult result = WriteResult::Written;
+    if (route != ExifRoute::Xmp || !writeThroughXmp(path, date, result)) result = writeThroughExiftool(path, date);
+    if (result == WriteResult::Written && times) restoreFileTimes(path, *times);
+    return result;
 }

@@ -12,8 +12,9 @@ enum class WriteResult {
     Written,
     NoFile,           // nothing at the path
     NotWritable,      // the file may not be written
-    NotAPhoto,        // the path has no accepted ending: left alone
+    NotAPhoto,        // no accepted ending, or no regular file (a folder, a pipe): left alone
     NoDate,           // the date text was empty
+    BadDate,          // the date text spells no real date and time
     ExiftoolMissing,  // no exiftool in its place: no EXIF date is written by either route
     ExiftoolFailed,   // exiftool could not be started or ended with an error
     CannotPutXmp,     // the toolkit cannot write XMP into this file
@@ -26,7 +27,7 @@ QString writeResultText(WriteResult result);
 inline constexpr int kDefaultWaitTime = 150;  // ms after each file date set
 
 // Sets the file's modification date, pauses waittime ms, sets its creation date and pauses
-// again. Nothing is changed for a missing or read-only file.
+// again. Nothing is changed for a missing or read-only file, or for anything but a regular file.
 WriteResult updatefiledate(const QString& path, const DateValue& creation, const DateValue& modification,
                            int waittime = kDefaultWaitTime);
 
@@ -38,6 +39,7 @@ enum class ExifRoute { None, Xmp, Exiftool };
 // ".jpg", ".jpeg", ".jfif", ".jpe" (any case) take the XMP route, ".heic" the exiftool route.
 ExifRoute exifRouteFor(const QString& path);
 
-// Writes the tool date text ("YYYY:MM:DD HH:MM:SS") into the photo's EXIF dates. The worker
-// number plays no part.
+// Writes the tool date text ("YYYY:MM:DD HH:MM:SS") into the photo's EXIF dates, leaving the
+// file's own dates as they were. Only a regular file is written, one write of a photo at a time.
+// The worker number plays no part.
 WriteResult updateexiftooldatenonstore(const QString& path, const QString& date, int worker = 1);

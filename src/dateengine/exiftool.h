@@ -1,7 +1,11 @@
 #pragma once
-// Where the program looks for exiftool, and its one start at opening.
+// Where the program looks for exiftool, its one start at opening, and the long-lived exiftool
+// each writing thread keeps.
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include <optional>
 
 // The file "exiftool" in the folder "exiftool" of the resources folder.
 QString exiftoolLocation();
@@ -12,3 +16,19 @@ bool exiftoolPresent();
 // Creates the application-support folder when missing, then starts exiftool with "-ver"
 // without waiting for it. Gives whether a process was started.
 bool startengine();
+
+// Runs one exiftool command through the calling thread's long-lived exiftool (-stay_open),
+// started on first use and started again when it has died. Gives what exiftool printed for the
+// command (its errors included), or nothing when no exiftool would answer. Arguments holding a
+// line break cannot travel this way: nothing is run for them.
+std::optional<QByteArray> runInLongLivedExiftool(const QStringList& arguments);
+
+// Whether a reply says the one file of its command was written.
+bool exiftoolReplyWrote(const QByteArray& reply);
+
+// Ends the calling thread's long-lived exiftool, if it has one; the next command starts another.
+void endExiftoolOfThisThread();
+
+// Ends every thread's long-lived exiftool, each after the command it is working on. Also done
+// at program exit.
+void endAllExiftools();

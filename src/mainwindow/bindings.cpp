@@ -6,4 +6,6 @@
 void mainmodule::bindSubsystemHandlers() {
     bindWindowEvents();
     bindPhotoListHandlers();
+    bindEditingHandlers();
+    bindUpdateRunHandlers();
 }

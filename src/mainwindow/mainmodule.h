@@ -21,6 +21,7 @@
 #include <vector>
 
 class NSToolbarMain;
+struct WorkerSlots;
 class QAction;
 class QMenu;
 class QMimeData;
@@ -203,23 +204,58 @@ public:
     void setalltodate(const QString& kind);
     void updatefulldate(std::int64_t row);
     void confirmdoupdate(std::int64_t row);
-    // The editing controls' handlers are declared here by the editing panels.
+    // The editing controls' handlers. Each is bound to a new-style control and to its old-style
+    // twin (named with the suffix 1; updateall1_Pressed is updateall_Pressed(false)): newStyle
+    // says which raised it, and the handler touches that layout's controls only. A kind is 0
+    // creation, 1 modification, 2 EXIF.
+    void bindEditingHandlers();
+    void actionmenu_SelectionChanged();
+    void settodateall_Pressed(int kind);  // settocreationdateall_Pressed, ...
+    void updateall_Pressed(bool newStyle);
+    void updateselected_Pressed(bool newStyle);
+    void dateall_ValueChanged(bool newStyle, int kind, bool invokedByUser);  // dCreationDateall_ValueChanged, ...
+    void timeall_ValueChanged(bool newStyle, int kind);                      // dCreationTimeall_ValueChanged, ...
+    void updatealladdsubtract_Pressed(bool newStyle);
+    void updateselectedaddsubtract_Pressed(bool newStyle);
+    void allyear_Opening(bool newStyle);
+    void updateallinc_Pressed(bool newStyle);
+    void updateselectedinc_Pressed(bool newStyle);
+    void selectdatebtn_Pressed(bool newStyle);
+    // The single-photo page.
+    void pagedate_ValueChanged(bool newStyle, int kind, bool invokedByUser);  // dCreationDate_ValueChanged, ...
+    void pagetime_ValueChanged(bool newStyle, int kind);                      // dCreationTime_ValueChanged, ...
+    bool pagedate_KeyDown(int kind);  // dCreationDate_KeyDown, ...; False: the control handles the key
+    bool pagetime_KeyDown(int kind);  // dCreationTime_KeyDown, ...
+    void settodate_Pressed(bool newStyle, int kind);  // settocreationdate_Pressed, ...
+    void revert_Pressed(bool newStyle);
 
     // ---- Update run ----
     void makelist();
     void precheck();
     void undoprecheck();
-    void makebackup(const QString& fullPath);
+    bool makebackup(const QString& fullPath);  // false: no copy was made, so the photo is not written
     void processall1(std::int64_t first, std::int64_t last);
     void processall2(std::int64_t first, std::int64_t last);
     void processall3(std::int64_t first, std::int64_t last);
     void processall4(std::int64_t first, std::int64_t last);
     void processrevertall();
     void whichfolderneeded();
-    // Timer1_Action and the threads' Run handlers are declared here by the update run.
+    void Timer1_Action();
+    void processThread1_Run();
+    void processThread2_Run();
+    void processThread3_Run();
+    void processThread4_Run();
+    void undothread_Run();
+    void bindUpdateRunHandlers();
+    // The revert run works (it does not set isrunning; the commands refuse during it too).
+    std::atomic<bool> isreverting{false};
+    // An update or revert run works, or one of their threads has not yet returned.
+    bool runactive() const;
 
     // ---- Application shell ----
-    // (declared here by the application shell)
+    // While an update or revert run works: the commands that touch the list or the run's
+    // snapshot are refused then.
+    bool runIsActive() const;
 
     // ---- Window events and settings ----
     void updateabout();
@@ -253,6 +289,21 @@ private:
     void bindSubsystemHandlers();
     void runOpenHandlers();
     void centreOnScreen();
+
+    // Update run helpers (src/run).
+    enum class RunKind { Update, Revert };
+    // Walks rows first..last of the snapshot for one worker, publishing its counter, file name
+    // (when it has one) and done flag; every photo that write did not fully write is listed.
+    void walkRows(const WorkerSlots& slot, std::int64_t first, std::int64_t last,
+                  const std::function<bool(const QStringList& cells)>& write);
+    bool writePhoto(int worker, const QStringList& cells);
+    bool revertPhoto(const QStringList& cells);
+    void startWatching(RunKind kind);
+    void endRun();
+    void stopWorkers();
+    bool threadsBusy() const;
+    bool runWatched = false;  // main thread: a run is on and its end steps have not run
+    RunKind runKind = RunKind::Update;
 
     // Photo list helpers (src/photolist).
     bool addPhotoRow(const QString& path, const QString& name);

@@ -52,6 +52,11 @@ DateValue timeToLocal(std::time_t t) {
 
 bool fileExists(const QString& path) { return !path.isEmpty() && statFile(path).has_value(); }
 
+bool isRegularFile(const QString& path) {
+    const auto st = statFile(path);
+    return st && S_ISREG(st->stx_mode);
+}
+
 bool fileWritable(const QString& path) {
     const auto st = statFile(path);
     if (!st || !(st->stx_mode & (S_IWUSR | S_IWGRP | S_IWOTH))) return false;
@@ -106,4 +111,18 @@ bool keepCreationDate(const QString& path) {
     if (!st) return false;
     return writeCreationAttribute(path, (st->stx_mask & STATX_BTIME) ? st->stx_btime.tv_sec
                                                                       : st->stx_mtime.tv_sec);
+}
+
+std::optional<FileTimes> fileTimes(const QString& path) {
+    const auto st = statFile(path);
+    if (!st) return std::nullopt;
+    FileTimes t;
+    t.accessed = {st->stx_atime.tv_sec, long(st->stx_atime.tv_nsec)};
+    t.modified = {st->stx_mtime.tv_sec, long(st->stx_mtime.tv_nsec)};
+    return t;
+}
+
+bool restoreFileTimes(const QString& path, const FileTimes& times) {
+    const struct timespec both[2] = {times.accessed, times.modified};
+    return utimensat(AT_FDCWD, native(path).constData(), both, 0) == 0;
 }

@@ -16,6 +16,9 @@ inline constexpr const char* kCreationDateAttribute = "user.tarvolen.creationdat
 // Whether anything is at the path (links followed).
 bool fileExists(const QString& path);
 
+// Whether a regular file is at the path (links followed): no folder, pipe or device.
+bool isRegularFile(const QString& path);
+
 // Whether the file may be written: the system allows it and the file is not marked read-only
 // (a file without any write permission bit counts as read-only, also for the superuser).
 bool fileWritable(const QString& path);
@@ -30,6 +33,14 @@ bool setFileCreationDate(const QString& path, const DateValue& date);
 // Makes sure the creation date survives the file being replaced: when the file has no
 // creation-date attribute yet, its current creation date (birth time) is written into one.
 bool keepCreationDate(const QString& path);
+
+// A file's access and modification times, to the nanosecond, to be put back after a change
+// that must leave them as they were.
+struct FileTimes {
+    struct timespec accessed {}, modified {};
+};
+std::optional<FileTimes> fileTimes(const QString& path);
+bool restoreFileTimes(const QString& path, const FileTimes& times);
 
 // Local wall clock <-> the file system's time.
 std::time_t localToTime(const DateValue& date);

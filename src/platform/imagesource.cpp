@@ -3,89 +3,378 @@
 #include "platform/exiv2support.h"
 
 #include <QFile>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <libheif/heif.h>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
-QByteArray native(const QString& path) { return QFile::encodeName(path); }
+// A read-only descriptor of a regular file; never blocks on a pipe or a device.
+class RegularFile {
+public:
+    explicit RegularFile(const QString& path)
+        : fd_(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
+        if (fd_ >= 0 && (::fstat(fd_, &st_) != 0 || !S_ISREG(st_.st_mode))) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~RegularFile() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    RegularFile(const RegularFile&) = delete;
+    RegularFile& operator=(const RegularFile&) = delete;
+
+    bool isOpen() const { return fd_ >= 0; }
+    const struct stat& status() const { return st_; }
+    std::int64_t size() const { return st_.st_size; }
+
+    bool readAt(std::int64_t offset, void* data, std::size_t size) {
+        auto* out = static_cast<char*>(data);
+        while (size > 0) {
+            const ssize_t n = ::pread(fd_, out, size, offset);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            out += n;
+            offset += n;
+            size -= std::size_t(n);
+            bytesRead += n;
+        }
+        return true;
+    }
+    qint64 bytesRead = 0;
+
+private:
+    int fd_;
+    struct stat st_ {};
+};
+
+// ---- HEIF: the boxes that say where each item's data lies -------------------------------
+
+struct Range {
+    std::int64_t start, end;
+};
+
+std::uint64_t bigEndian(const unsigned char* p, int bytes) {
+    std::uint64_t v = 0;
+    for (int i = 0; i < bytes; ++i) v = (v << 8) | p[i];
+    return v;
+}
+
+// A box found inside a buffer: its type and where its content lies.
+struct Box {
+    char type[5] = {};
+    std::size_t contentStart = 0, end = 0;
+};
+
+std::vector<Box> boxesIn(const std::vector<unsigned char>& data, std::size_t from, std::size_t to) {
+    std::vector<Box> boxes;
+    while (from + 8 <= to) {
+        std::uint64_t size = bigEndian(&data[from], 4);
+        std::size_t header = 8;
+        if (size == 1 && from + 16 <= to) {
+            size = bigEndian(&data[from + 8], 8);
+            header = 16;
+        } else if (size == 0) {
+            size = to - from;
+        }
+        if (size < header || size > to - from) break;
+        Box box;
+        std::memcpy(box.type, &data[from + 4], 4);
+        box.contentStart = from + header;
+        box.end = from + std::size_t(size);
+        boxes.push_back(box);
+        from = box.end;
+    }
+    return boxes;
+}
+
+// Item IDs whose type is a coded picture rather than metadata.
+std::set<std::uint32_t> pictureItems(const std::vector<unsigned char>& d, const Box& iinf) {
+    std::set<std::uint32_t> ids;
+    if (iinf.contentStart + 4 > iinf.end) return ids;
+    const int version = d[iinf.contentStart];
+    const std::size_t first = iinf.contentStart + 4 + (version == 0 ? 2 : 4);
+    for (const Box& infe : boxesIn(d, first, iinf.end)) {
+        if (std::strcmp(infe.type, "infe") != 0 || infe.contentStart + 4 > infe.end) continue;
+        const int v = d[infe.contentStart];
+        if (v < 2) continue;
+        std::size_t p = infe.contentStart + 4;
+        const int idBytes = v == 2 ? 2 : 4;
+        if (p + idBytes + 2 + 4 > infe.end) continue;
+        const auto id = std::uint32_t(bigEndian(&d[p], idBytes));
+        p += idBytes + 2;
+        const std::string type(reinterpret_cast<const char*>(&d[p]), 4);
+        if (type != "Exif" && type != "mime" && type != "uri ") ids.insert(id);
+    }
+    return ids;
+}
+
+// The file ranges of the given items, from 'iloc' (file offsets only: construction method 0).
+std::vector<Range> itemRanges(const std::vector<unsigned char>& d, const Box& iloc,
+                              const std::set<std::uint32_t>& items) {
+    std::vector<Range> ranges;
+    std::size_t p = iloc.contentStart;
+    auto need = [&](std::size_t n) { return p + n <= iloc.end; };
+    if (!need(6)) return ranges;
+    const int version = d[p];
+    p += 4;
+    const int offsetSize = d[p] >> 4, lengthSize = d[p] & 15, baseSize = d[p + 1] >> 4;
+    const int indexSize = version >= 1 ? (d[p + 1] & 15) : 0;
+    p += 2;
+    const int countBytes = version < 2 ? 2 : 4;
+    if (!need(countBytes)) return ranges;
+    const std::uint64_t count = bigEndian(&d[p], countBytes);
+    p += countBytes;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        if (!need(countBytes)) break;
+        const auto id = std::uint32_t(bigEndian(&d[p], countBytes));
+        p += countBytes;
+        int method = 0;
+        if (version >= 1) {
+            if (!need(2)) break;
+            method = d[p + 1] & 15;
+            p += 2;
+        }
+        if (!need(2 + baseSize + 2)) break;
+        p += 2;
+        const std::uint64_t base = bigEndian(&d[p], baseSize);
+        p += baseSize;
+        const std::uint64_t extents = bigEndian(&d[p], 2);
+        p += 2;
+        for (std::uint64_t e = 0; e < extents; ++e) {
+            if (!need(std::size_t(indexSize + offsetSize + lengthSize))) return ranges;
+            p += indexSize;
+            const std::uint64_t offset = bigEndian(&d[p], offsetSize);
+            p += offsetSize;
+            const std::uint64_t length = bigEndian(&d[p], lengthSize);
+            p += lengthSize;
+            if (method == 0 && length > 0 && items.count(id))
+                ranges.push_back({std::int64_t(base + offset), std::int64_t(base + offset + length)});
+        }
+    }
+    return ranges;
+}
+
+// Serves libheif the ranges it asks for. libheif 1.15 reads every coded picture whole while it
+// interprets the file, though the properties need none of it: those ranges are handed over
+// unread (as zeros), so a HEIC's dates cost what its boxes cost.
+class HeifReader {
+public:
+    explicit HeifReader(RegularFile& file) : file_(file) { findPictureData(); }
+
+    static heif_reader callbacks() {
+        heif_reader r{};
+        r.reader_api_version = 1;
+        r.get_position = [](void* self) -> std::int64_t { return static_cast<HeifReader*>(self)->position_; };
+        r.read = [](void* data, size_t size, void* self) { return static_cast<HeifReader*>(self)->read(data, size); };
+        r.seek = [](std::int64_t position, void* self) {
+            static_cast<HeifReader*>(self)->position_ = position;
+            return 0;
+        };
+        r.wait_for_file_size = [](std::int64_t target, void* self) {
+            return target > static_cast<HeifReader*>(self)->file_.size() ? heif_reader_grow_status_size_beyond_eof
+                                                                         : heif_reader_grow_status_size_reached;
+        };
+        return r;
+    }
+
+private:
+    int read(void* data, std::size_t size) {
+        const std::int64_t end = position_ + std::int64_t(size);
+        bool skipped = false;
+        for (const Range& r : pictures_)
+            if (position_ >= r.start && end <= r.end) skipped = true;
+        if (skipped)
+            std::memset(data, 0, size);
+        else if (!file_.readAt(position_, data, size))
+            return 1;
+        position_ = end;
+        return 0;
+    }
+
+    void findPictureData() {
+        // The 'meta' box among the top-level boxes; nothing is skipped when it cannot be read.
+        std::int64_t at = 0;
+        unsigned char header[16];
+        while (at + 8 <= file_.size() && file_.readAt(at, header, 8)) {
+            std::uint64_t size = bigEndian(header, 4);
+            if (size == 1 && file_.readAt(at + 8, header + 8, 8)) size = bigEndian(header + 8, 8);
+            if (size == 0) size = std::uint64_t(file_.size() - at);
+            if (size < 8 || size > std::uint64_t(file_.size() - at)) return;
+            if (std::memcmp(header + 4, "meta", 4) == 0) {
+                if (size > (64u << 20)) return;
+                std::vector<unsigned char> meta(size);
+                if (!file_.readAt(at, meta.data(), size)) return;
+                readMeta(meta);
+                return;
+            }
+            at += std::int64_t(size);
+        }
+    }
+
+    void readMeta(const std::vector<unsigned char>& meta) {
+        const std::vector<Box> top = boxesIn(meta, 0, meta.size());
+        if (top.empty()) return;
+        const std::vector<Box> children = boxesIn(meta, top[0].contentStart + 4, top[0].end);
+        const Box *iinf = nullptr, *iloc = nullptr;
+        for (const Box& b : children) {
+            if (std::strcmp(b.type, "iinf") == 0) iinf = &b;
+            if (std::strcmp(b.type, "iloc") == 0) iloc = &b;
+        }
+        if (iinf && iloc) pictures_ = itemRanges(meta, *iloc, pictureItems(meta, *iinf));
+    }
+
+    RegularFile& file_;
+    std::int64_t position_ = 0;
+    std::vector<Range> pictures_;
+};
+
+// ---- the kept values --------------------------------------------------------------------
+
+void keepExif(const Exiv2::ExifData& exif, ImageSource::Values& v) {
+    auto text = [&](const char* key) -> std::optional<QString> {
+        try {
+            const auto it = exif.findKey(Exiv2::ExifKey(key));
+            if (it == exif.end()) return std::nullopt;
+            std::string s = it->toString();
+            if (const auto nul = s.find('\0'); nul != std::string::npos) s.resize(nul);
+            return QString::fromStdString(s);
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    };
+    v.digitized = text("Exif.Photo.DateTimeDigitized");
+    v.original = text("Exif.Photo.DateTimeOriginal");
+    v.dateTime = text("Exif.Image.DateTime");
+    try {
+        const auto it = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+        if (it != exif.end() && it->count() > 0) {
+            const long value = it->toLong();
+            if (value >= 1 && value <= 8) v.orientation = int(value);
+        }
+    } catch (const std::exception&) {
+    }
+}
 
 // libheif hands the EXIF block with a 4-byte offset to the TIFF header in front.
-std::shared_ptr<Exiv2::ExifData> heifExif(heif_image_handle* handle) {
+void readHeifExif(heif_image_handle* handle, ImageSource::Values& v) {
     heif_item_id id = 0;
-    if (heif_image_handle_get_list_of_metadata_block_IDs(handle, "Exif", &id, 1) < 1) return nullptr;
+    if (heif_image_handle_get_list_of_metadata_block_IDs(handle, "Exif", &id, 1) < 1) return;
     const size_t size = heif_image_handle_get_metadata_size(handle, id);
-    if (size <= 4) return nullptr;
+    if (size <= 4) return;
     std::string block(size, '\0');
-    if (heif_image_handle_get_metadata(handle, id, block.data()).code != heif_error_Ok) return nullptr;
+    if (heif_image_handle_get_metadata(handle, id, block.data()).code != heif_error_Ok) return;
     const auto* bytes = reinterpret_cast<const unsigned char*>(block.data());
     const size_t offset = (size_t(bytes[0]) << 24) | (size_t(bytes[1]) << 16) | (size_t(bytes[2]) << 8) | bytes[3];
-    if (offset > size - 4) return nullptr;
-    auto exif = std::make_shared<Exiv2::ExifData>();
+    if (offset > size - 4) return;
+    Exiv2::ExifData exif;
     try {
-        Exiv2::ExifParser::decode(*exif, bytes + 4 + offset, long(size - 4 - offset));
+        Exiv2::ExifParser::decode(exif, bytes + 4 + offset, long(size - 4 - offset));
     } catch (const std::exception&) {
-        return nullptr;  // a damaged EXIF block counts as none
+        return;  // a damaged EXIF block counts as none
     }
-    return exif;
+    keepExif(exif, v);
 }
+
+void readHeif(RegularFile& file, ImageSource::Values& v) {
+    v.heic = true;
+    HeifReader reader(file);
+    const heif_reader callbacks = HeifReader::callbacks();
+    heif_context* ctx = heif_context_alloc();
+    heif_image_handle* handle = nullptr;
+    if (heif_context_read_from_reader(ctx, &callbacks, &reader, nullptr).code == heif_error_Ok &&
+        heif_context_get_primary_image_handle(ctx, &handle).code == heif_error_Ok) {
+        v.size = QSize(heif_image_handle_get_width(handle), heif_image_handle_get_height(handle));
+        readHeifExif(handle, v);
+        v.readable = !v.size.isEmpty();
+    }
+    if (handle) heif_image_handle_release(handle);
+    heif_context_free(ctx);
+}
+
+void readStill(const QString& path, ImageSource::Values& v) {
+    try {
+        auto image = openStillImage(path);
+        if (!image) return;
+        image->readMetadata();
+        v.size = QSize(image->pixelWidth(), image->pixelHeight());
+        v.readable = !v.size.isEmpty();
+        keepExif(image->exifData(), v);
+    } catch (const std::exception&) {
+        // Not an image Exiv2 can read; the properties stay empty.
+    }
+}
+
+std::shared_ptr<const ImageSource::Values> readValues(const QString& path, RegularFile& file) {
+    auto v = std::make_shared<ImageSource::Values>();
+    unsigned char head[12] = {};
+    if (file.size() < 3 || !file.readAt(0, head, std::size_t(std::min<std::int64_t>(file.size(), 12)))) return v;
+    if (file.size() >= 12 && heif_check_filetype(head, 12) != heif_filetype_no)
+        readHeif(file, *v);
+    else if (stillFormatOf(reinterpret_cast<const char*>(head), std::size_t(std::min<std::int64_t>(file.size(), 12))) !=
+             StillFormat::None)
+        readStill(path, *v);
+    v->bytesRead += file.bytesRead;
+    return v;
+}
+
+// What tells one state of a file from another.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    struct timespec modified {}, changed {};
+    bool operator==(const FileIdentity& o) const {
+        return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec &&
+               modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec &&
+               changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+struct Remembered {
+    QString path;
+    FileIdentity identity;
+    std::shared_ptr<const ImageSource::Values> values;
+};
+thread_local Remembered lastOpened;
 
 }  // namespace
 
 bool looksLikeHeif(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    const QByteArray head = file.read(12);
-    if (head.size() < 12) return false;
-    return heif_check_filetype(reinterpret_cast<const uint8_t*>(head.constData()), int(head.size())) !=
-           heif_filetype_no;
+    RegularFile file(path);
+    unsigned char head[12];
+    if (!file.isOpen() || file.size() < 12 || !file.readAt(0, head, 12)) return false;
+    return heif_check_filetype(head, 12) != heif_filetype_no;
 }
 
 ImageSource::ImageSource(const QString& path) {
     initialiseExiv2();
-    try {
-        if (looksLikeHeif(path)) {
-            heic_ = true;
-            heif_context* ctx = heif_context_alloc();
-            heif_image_handle* handle = nullptr;
-            if (heif_context_read_from_file(ctx, native(path).constData(), nullptr).code == heif_error_Ok &&
-                heif_context_get_primary_image_handle(ctx, &handle).code == heif_error_Ok) {
-                size_ = QSize(heif_image_handle_get_width(handle), heif_image_handle_get_height(handle));
-                exif_ = heifExif(handle);
-                readable_ = !size_.isEmpty();
-            }
-            if (handle) heif_image_handle_release(handle);
-            heif_context_free(ctx);
-        } else {
-            auto image = Exiv2::ImageFactory::open(native(path).toStdString());
-            image->readMetadata();
-            size_ = QSize(image->pixelWidth(), image->pixelHeight());
-            readable_ = !size_.isEmpty();
-            exif_ = std::make_shared<Exiv2::ExifData>(image->exifData());
-        }
-    } catch (const std::exception&) {
-        // Not an image Exiv2 can read; the properties stay empty.
+    RegularFile file(path);
+    if (!file.isOpen()) {
+        values_ = std::make_shared<Values>();
+        return;
     }
-    if (exif_) {
-        const auto it = exif_->findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
-        if (it != exif_->end() && it->count() > 0) {
-            const long value = it->toLong();
-            if (value >= 1 && value <= 8) orientation_ = int(value);
-        }
+    const struct stat& st = file.status();
+    const FileIdentity identity{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+    if (lastOpened.values && lastOpened.path == path && lastOpened.identity == identity) {
+        auto again = std::make_shared<Values>(*lastOpened.values);
+        again->bytesRead = 0;
+        values_ = std::move(again);
+        return;
     }
+    values_ = readValues(path, file);
+    lastOpened = {path, identity, values_};
 }
 
-bool ImageSource::hasExif() const { return exif_ && !exif_->empty(); }
-
 std::optional<QString> ImageSource::exifText(const char* key) const {
-    if (!exif_) return std::nullopt;
-    try {
-        const auto it = exif_->findKey(Exiv2::ExifKey(key));
-        if (it == exif_->end()) return std::nullopt;
-        std::string text = it->toString();
-        if (const auto nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
-        return QString::fromStdString(text);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    if (std::strcmp(key, "Exif.Photo.DateTimeDigitized") == 0) return values_->digitized;
+    if (std::strcmp(key, "Exif.Photo.DateTimeOriginal") == 0) return values_->original;
+    if (std::strcmp(key, "Exif.Image.DateTime") == 0) return values_->dateTime;
+    return std::nullopt;
 }

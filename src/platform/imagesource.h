@@ -1,45 +1,50 @@
 #pragma once
 // The image adapter: opens a JPEG or HEIC photo and gives the properties of its first image.
-// JPEG (and whatever else Exiv2 knows) is read with Exiv2; HEIC with libheif, whose EXIF block
-// Exiv2 then decodes.
+// JPEG (and PNG) is read with Exiv2; HEIC with libheif, whose EXIF block Exiv2 then decodes.
+// Only the values below are kept. The last photo a thread opened is remembered while its file
+// is unchanged, so the photo check and the date read that follows share one reading.
 
 #include <QSize>
 #include <QString>
 #include <memory>
 #include <optional>
 
-namespace Exiv2 {
-class ExifData;
-}
-
 class ImageSource {
 public:
     explicit ImageSource(const QString& path);
 
     // The file was opened as an image and its first image answered.
-    bool isReadable() const { return readable_; }
-    bool isHeic() const { return heic_; }
+    bool isReadable() const { return values_->readable; }
+    bool isHeic() const { return values_->heic; }
 
     // Size of the first image in pixels; empty when unknown.
-    QSize pixelSize() const { return size_; }
+    QSize pixelSize() const { return values_->size; }
 
     // The EXIF Orientation value 1..8 of the first image; 0 when there is none.
-    int orientation() const { return orientation_; }
+    int orientation() const { return values_->orientation; }
 
     // The EXIF DateTimeDigitized text (tag 0x9004) as stored, when present.
-    std::optional<QString> exifDateTimeDigitized() const { return exifText("Exif.Photo.DateTimeDigitized"); }
+    std::optional<QString> exifDateTimeDigitized() const { return values_->digitized; }
 
-    // Any EXIF value as text by its Exiv2 key ("Exif.Photo.DateTimeOriginal"), when present.
+    // One of the EXIF date tags kept ("Exif.Photo.DateTimeDigitized", "Exif.Photo.DateTimeOriginal",
+    // "Exif.Image.DateTime") as text, when present; nothing for any other key.
     std::optional<QString> exifText(const char* key) const;
-    bool hasExif() const;
+
+    // Bytes of a HEIC served to libheif from the file to find these (0 when remembered).
+    qint64 bytesRead() const { return values_->bytesRead; }
+
+    struct Values {
+        bool readable = false;
+        bool heic = false;
+        QSize size;
+        int orientation = 0;
+        std::optional<QString> digitized, original, dateTime;
+        qint64 bytesRead = 0;
+    };
 
 private:
-    bool readable_ = false;
-    bool heic_ = false;
-    QSize size_;
-    int orientation_ = 0;
-    std::shared_ptr<const Exiv2::ExifData> exif_;
+    std::shared_ptr<const Values> values_;
 };
 
-// Whether the bytes at the path begin like a HEIF/HEIC file.
+// Whether the bytes at the path begin like a HEIF/HEIC file. False for anything but a regular file.
 bool looksLikeHeif(const QString& path);

@@ -53,11 +53,16 @@ constexpr ExifDateLink kExifDateLinks[] = {
     {kXmpNsTiff, "DateTime", "Exif.Image.DateTime"},
 };
 
-class FdCloser {
+class Fd {
 public:
-    explicit FdCloser(int fd) : fd_(fd) {}
-    ~FdCloser() {
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    ~Fd() { reset(); }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    void reset(int fd = -1) {
         if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
     }
     int release() { return std::exchange(fd_, -1); }
 
@@ -65,35 +70,96 @@ private:
     int fd_;
 };
 
-void copyAttributes(const char* from, int toFd) {
+// Copies every extended attribute; false when one cannot be kept.
+bool copyAttributes(const char* from, int toFd) {
     const ssize_t size = listxattr(from, nullptr, 0);
-    if (size <= 0) return;
+    if (size < 0) return errno == ENOTSUP;
+    if (size == 0) return true;
     std::vector<char> names(std::size_t(size) + 1, '\0');
     const ssize_t got = listxattr(from, names.data(), names.size() - 1);
-    if (got < 0) throw XmpError("cannot list the photo's extended attributes");
+    if (got < 0) return false;
     for (const char* name = names.data(); name < names.data() + got; name += std::strlen(name) + 1) {
         const ssize_t len = getxattr(from, name, nullptr, 0);
-        if (len < 0) continue;
+        if (len < 0) return false;
         std::vector<char> value(std::size_t(len) + 1);
         const ssize_t vlen = getxattr(from, name, value.data(), value.size());
-        if (vlen < 0) continue;
-        // Only the creation date must survive; other attributes are kept where allowed.
-        if (fsetxattr(toFd, name, value.data(), std::size_t(vlen), 0) != 0 &&
-            std::strcmp(name, kCreationDateAttribute) == 0)
-            throw XmpError("cannot keep the photo's creation date");
+        if (vlen < 0 || fsetxattr(toFd, name, value.data(), std::size_t(vlen), 0) != 0) return false;
     }
+    return true;
 }
 
-void writeAll(int fd, const Exiv2::byte* data, std::size_t size) {
+bool writeAllAt(int fd, const Exiv2::byte* data, std::size_t size) {
+    off_t at = 0;
     while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
+        const ssize_t n = ::pwrite(fd, data, size, at);
         if (n < 0) {
             if (errno == EINTR) continue;
-            throw XmpError("cannot write the updated photo");
+            return false;
         }
         data += n;
+        at += n;
         size -= std::size_t(n);
     }
+    return true;
+}
+
+void syncFolder(const QByteArray& folder) {
+    Fd dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() >= 0) ::fsync(dir.get());
+}
+
+// The name our new file has beside the photo until the swap, where it cannot stay unnamed.
+QByteArray newFileName(const QString& path) {
+    const QFileInfo info(path);
+    return native(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".tarvolen-new"));
+}
+
+// A new, still unnamed file in the folder (O_TMPFILE); -1 where the file system has none.
+int unnamedFile(const QByteArray& folder) {
+    return ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+}
+
+// Writes the updated photo into a new file and swaps it in. False, with the photo untouched,
+// when the new file could not keep the photo's owner, permissions or attributes.
+bool swapIn(const QString& path, const struct stat& st, const Exiv2::DataBuf& data) {
+    const QByteArray target = native(path), folder = native(QFileInfo(path).absolutePath());
+    const QByteArray named = newFileName(path);
+    ::unlink(named.constData());  // a leftover of an earlier, interrupted write
+    Fd fd(unnamedFile(folder));
+    const bool unnamed = fd.get() >= 0;
+    if (!unnamed) fd.reset(::open(named.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (fd.get() < 0) return false;
+    auto abandon = [&] {
+        fd.reset();
+        if (!unnamed) ::unlink(named.constData());
+        return false;
+    };
+    if (fchown(fd.get(), st.st_uid, st.st_gid) != 0 || fchmod(fd.get(), st.st_mode & 07777) != 0 ||
+        !copyAttributes(target.constData(), fd.get()))
+        return abandon();
+    if (!writeAllAt(fd.get(), data.pData_, std::size_t(data.size_)) || fsync(fd.get()) != 0)
+        throw XmpError("cannot write the updated photo");
+    if (unnamed) {
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd.get());
+        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, named.constData(), AT_SYMLINK_FOLLOW) != 0)
+            return abandon();
+    }
+    fd.reset();
+    if (::rename(named.constData(), target.constData()) != 0) {
+        ::unlink(named.constData());
+        throw XmpError("cannot swap in the updated photo");
+    }
+    syncFolder(folder);
+    return true;
+}
+
+// The toolkit's in-place write: the same file, so owner, links and dates of birth stay.
+void writeInPlace(const QString& path, const Exiv2::DataBuf& data) {
+    Fd fd(::open(native(path).constData(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (fd.get() < 0) throw XmpError("cannot open the photo for writing");
+    if (!writeAllAt(fd.get(), data.pData_, std::size_t(data.size_)) || ftruncate(fd.get(), off_t(data.size_)) != 0 ||
+        fsync(fd.get()) != 0)
+        throw XmpError("cannot write the updated photo");
 }
 
 }  // namespace
@@ -125,9 +191,8 @@ std::optional<QString> XmpMeta::property(const char* namespaceUri, const char* n
 
 XmpFiles::XmpFiles(const QString& path, unsigned, unsigned openFlags) {
     initialiseExiv2();
-    const QFileInfo info(path);
-    path_ = info.canonicalFilePath();
-    if (path_.isEmpty() || !info.isFile()) throw XmpError("no file to open");
+    path_ = QFileInfo(path).canonicalFilePath();
+    if (path_.isEmpty() || !isRegularFile(path_)) throw XmpError("no file to open");
     if ((openFlags & kXmpOpenForUpdate) && !fileWritable(path_)) throw XmpError("the file may not be written");
     QFile file(path_);
     if (!file.open(QIODevice::ReadOnly)) throw XmpError("cannot read the file");
@@ -135,11 +200,16 @@ XmpFiles::XmpFiles(const QString& path, unsigned, unsigned openFlags) {
     if (file.error() != QFileDevice::NoError) throw XmpError("cannot read the file");
     try {
         // Exiv2 reads the bytes in place: they live as long as the image.
-        image_ = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(bytes_.constData()), long(bytes_.size()));
+        image_ = openStillImage(bytes_);
+        if (!image_) throw XmpError("not a JPEG photo");
         image_->readMetadata();
     } catch (const Exiv2::AnyError& e) {
         throw XmpError(e.what());
     }
+    // Exiv2 drops a packet it cannot parse and would write the new one in its place.
+    Exiv2::XmpData parsed;
+    if (!image_->xmpPacket().empty() && Exiv2::XmpParser::decode(parsed, image_->xmpPacket()) != 0)
+        throw XmpError("the photo's XMP cannot be read");
 }
 
 XmpFiles::~XmpFiles() = default;
@@ -183,28 +253,11 @@ void XmpFiles::closeFile(unsigned) {
     io.close();
     if (std::size_t(data.size_) != io.size()) throw XmpError("cannot read the updated photo");
 
-    const QByteArray target = native(path_);
     struct stat st {};
-    if (::stat(target.constData(), &st) != 0) throw XmpError("the photo vanished");
-    // The new file gets a new birth time: keep the photo's creation date in its attribute first.
-    if (!keepCreationDate(path_)) throw XmpError("cannot keep the photo's creation date");
-
-    const QFileInfo info(path_);
-    QByteArray temp = native(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) throw XmpError("cannot create the updated photo beside the original");
-    FdCloser closer(fd);
-    try {
-        writeAll(fd, data.pData_, std::size_t(data.size_));
-        if (fchown(fd, st.st_uid, st.st_gid) != 0 && geteuid() == 0) throw XmpError("cannot keep the photo's owner");
-        if (fchmod(fd, st.st_mode & 07777) != 0) throw XmpError("cannot keep the photo's permissions");
-        copyAttributes(target.constData(), fd);
-        if (fsync(fd) != 0) throw XmpError("cannot write the updated photo");
-        if (::close(closer.release()) != 0) throw XmpError("cannot write the updated photo");
-        if (::rename(temp.constData(), target.constData()) != 0) throw XmpError("cannot swap in the updated photo");
-    } catch (...) {
-        ::unlink(temp.constData());
-        throw;
-    }
+    if (::stat(native(path_).constData(), &st) != 0) throw XmpError("the photo vanished");
+    // A new file gets a new birth time, so the creation date has to be in its attribute first;
+    // a hard-linked photo would lose its other names.
+    const bool swapped = st.st_nlink == 1 && keepCreationDate(path_) && swapIn(path_, st, data);
+    if (!swapped) writeInPlace(path_, data);
     dirty_ = false;
 }

@@ -54,7 +54,7 @@ private:
 class XmpFiles {
 public:
     // Opens the file (links followed) and reads its metadata; throws XmpError when it cannot
-    // be opened for update or is no image the toolkit knows.
+    // be opened for update, is no JPEG (or PNG), or holds an XMP packet that cannot be read.
     XmpFiles(const QString& path, unsigned format = kXmpUnknownFormat, unsigned openFlags = kXmpOpenForUpdate);
     ~XmpFiles();
     XmpFiles(const XmpFiles&) = delete;
@@ -68,9 +68,12 @@ public:
     // dates (DateTimeOriginal, DateTimeDigitized, DateTime) with the XMP ones.
     void putXmp(const XmpMeta& meta);
 
-    // Writes the updated photo into a new file beside it and swaps it in, keeping the photo's
-    // permissions, owner, extended attributes and creation date. Throws XmpError on failure,
-    // leaving the photo as it was.
+    // Writes the updated photo into a new file beside it (unnamed until the swap where the file
+    // system allows) and swaps it in, keeping the photo's permissions, owner, extended
+    // attributes and creation date. Where a new file cannot keep all of them, or the photo has
+    // other hard links, it is written into the same file instead. The caller holds the photo's
+    // write lock: a leftover new file of an interrupted write is removed. Throws XmpError on
+    // failure.
     void closeFile(unsigned closeFlags = kXmpCloseSafeUpdate);
 
 private:

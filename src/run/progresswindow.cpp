@@ -1,6 +1,7 @@
 #include "run/progresswindow.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
 #include <stdexcept>
 
@@ -44,7 +45,9 @@ progresswindow::progresswindow() {
     setWindowTitle(QStringLiteral("Date Changing in Progress"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowMinimizeButtonHint);
-    setWindowModality(Qt::ApplicationModal);
+    // Shown beside the main window, never blocking it: a window the user closed comes back at
+    // the next reference and must not lock the program.
+    setWindowModality(Qt::NonModal);
     setFixedSize(672, 224);
     setFont(designFont(true));
     // The title-bar button closes the window for good; the next reference makes a new one.
@@ -65,12 +68,21 @@ progresswindow::progresswindow() {
         !theprogress2 || !theprogress3 || !closebtn || !statustext)
         throw std::logic_error("progress window layout incomplete");
     closebtn->hide();
+    closebtn->Pressed = [this] { closebtn_Pressed(); };
     statustext->setFocusPolicy(Qt::NoFocus);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame(QPoint(0, 0), size());
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());
     }
+}
+
+void progresswindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 progresswindow::~progresswindow() {

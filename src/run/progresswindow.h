@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QProgressBar>
+#include <array>
 
 class progresswindow : public QDialog {
     Q_OBJECT
@@ -33,7 +34,16 @@ public:
     PushButton* closebtn = nullptr;
     Label* statustext = nullptr;
 
+    // Worker 1 to 4's bar and line.
+    std::array<QProgressBar*, 4> bars() const { return {theprogress, theprogress1, theprogress2, theprogress3}; }
+    std::array<Label*, 4> workerLabels() const { return {processinfo, processinfo1, processinfo2, processinfo3}; }
+
+    void closebtn_Pressed() { Hide(); }
     std::function<void()> Opening;
+
+protected:
+    // There is no cancel button: Escape leaves the window as it is.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     LayoutRegistry layout;

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <cstdlib>
 #include <sys/stat.h>
 
 namespace {
@@ -19,12 +20,17 @@ protected:
 }  // namespace
 
 TEST_F(DateReading, BeforeAnyReadAndForAMissingPathNothingIsSet) {
-    // Must run before any other read in this program: the module starts empty.
-    EXPECT_FALSE(getfiledate(path("nothing here.jpg"), "pic"));
-    EXPECT_FALSE(filedates.creationdate.has_value());
-    EXPECT_FALSE(filedates.modificationdate.has_value());
-    EXPECT_FALSE(filedates.exifdate.has_value());
-    EXPECT_TRUE(filedates.exiftest.isEmpty());
+    // The module starts empty: seen in a fresh run of this test alone, whatever ran before.
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const bool unread = !getfiledate(path("nothing here.jpg"), "pic") && !filedates.creationdate &&
+                                !filedates.modificationdate && !filedates.exifdate && filedates.exiftest.isEmpty();
+            std::exit(unread ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST_F(DateReading, ExifDateTimeDigitizedIsTheExifDate) {

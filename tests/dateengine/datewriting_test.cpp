@@ -15,9 +15,15 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -40,7 +46,10 @@ protected:
         ASSERT_TRUE(fixtures::makeRecordingExiftool(resources));
         setResourcesFolderOverride(resources);
     }
-    void TearDown() override { setResourcesFolderOverride({}); }
+    void TearDown() override {
+        endExiftoolOfThisThread();
+        setResourcesFolderOverride({});
+    }
 
     void useRealExiftool() { setResourcesFolderOverride({}); }
     QString photo(const QString& name) const { return photos + "/" + name; }
@@ -103,16 +112,24 @@ TEST_F(DateWriting, AnExiftoolErrorIsReported) {
     EXPECT_EQ(updateexiftooldatenonstore(photo("a.heic"), kDate, 1), WriteResult::ExiftoolFailed);
 }
 
-TEST_F(DateWriting, TheLeftoverCopyGoesAfterTheExiftoolRouteOnly) {
+TEST_F(DateWriting, ACopyNamedOriginalIsDeletedOnlyWhenThisWriteMadeIt) {
+    // exiftool writing in place makes none: a file of that name is the user's own backup.
     const QString heic = photo("a.heic"), jpeg = photo("a.jpg");
     ASSERT_TRUE(fixtures::makeTextFile(heic));
     ASSERT_TRUE(fixtures::makeJpeg(jpeg));
-    ASSERT_TRUE(fixtures::makeTextFile(heic + "_original"));
-    ASSERT_TRUE(fixtures::makeTextFile(jpeg + "_original"));
+    ASSERT_TRUE(fixtures::makeTextFile(heic + "_original", "mine"));
+    ASSERT_TRUE(fixtures::makeTextFile(jpeg + "_original", "mine"));
     EXPECT_EQ(updateexiftooldatenonstore(heic, kDate, 1), WriteResult::Written);
     EXPECT_EQ(updateexiftooldatenonstore(jpeg, kDate, 1), WriteResult::Written);
-    EXPECT_FALSE(QFile::exists(heic + "_original"));
-    EXPECT_TRUE(QFile::exists(jpeg + "_original"));
+    EXPECT_EQ(contents(heic + "_original"), "mine");
+    EXPECT_EQ(contents(jpeg + "_original"), "mine");
+
+    // One that appears with the write is exiftool's and goes.
+    const QString b = photo("b.heic");
+    ASSERT_TRUE(fixtures::makeTextFile(b));
+    ASSERT_TRUE(fixtures::makeRecordingExiftool(resources, 0, "cp \"$photo\" \"${photo}_original\""));
+    EXPECT_EQ(updateexiftooldatenonstore(b, kDate, 1), WriteResult::Written);
+    EXPECT_FALSE(QFile::exists(b + "_original"));
 }
 
 TEST_F(DateWriting, WithoutExiftoolNothingIsWritten) {
@@ -235,11 +252,17 @@ TEST_F(DateWriting, EachFileDateIsFollowedByItsPause) {
 }
 
 TEST_F(DateWriting, ADateTheFileSystemCannotHoldIsReported) {
+    // What a file system holds differs (ext4 2446, FAT 2107, tmpfs far beyond): the result must
+    // say whether the date landed, whatever the file system under the temporary folder.
     const QString p = photo("far.jpg");
     ASSERT_TRUE(fixtures::makeJpeg(p));
-    // ext4 and most others hold modification times only from 1901 to 2446 or 2038.
-    EXPECT_EQ(updatefiledate(p, {2015, 1, 1, 8, 0, 0}, {9000, 1, 1, 0, 0, 0}, 0), WriteResult::DateNotTaken);
-    EXPECT_EQ(updatefiledate(p, {2015, 1, 1, 8, 0, 0}, {1000, 1, 1, 0, 0, 0}, 0), WriteResult::DateNotTaken);
+    for (const DateValue far : {DateValue{9000, 1, 1, 0, 0, 0}, DateValue{1000, 1, 1, 0, 0, 0}, DateValue{1900, 1, 1, 0, 0, 0}}) {
+        SCOPED_TRACE(far.sqlDateTime().toStdString());
+        ASSERT_TRUE(setFileModificationDate(p, {2010, 1, 1, 0, 0, 0}));
+        const WriteResult result = updatefiledate(p, {2015, 1, 1, 8, 0, 0}, far, 0);
+        ASSERT_TRUE(result == WriteResult::Written || result == WriteResult::DateNotTaken);
+        EXPECT_EQ(result == WriteResult::Written, fileModificationDate(p) == far);
+    }
 }
 
 TEST_F(DateWriting, TheCreationDateSetSurvivesTheNextExifWrite) {
@@ -308,4 +331,359 @@ TEST_F(DateWriting, OnePhotosFullUpdateReadsBackEverywhere) {
             EXPECT_TRUE(out.contains(QRegularExpression(QString(R"(\[IFD0\]|\[ExifIFD\])") + R"(\s*)" + tag + R"(\s*: 2016:07:08 10:11:12)")))
                 << tag << "\n" << out.toStdString();
     }
+}
+
+namespace {
+
+// The tags a JPEG's EXIF write owns: the four XMP dates, the native dates reconciled with them
+// and the toolkit's own name.
+const QStringList kOwnedJpegTags{"[XMP-exif] DateTimeOriginal", "[XMP-exif] DateTimeDigitized", "[XMP-tiff] DateTime",
+                                 "[XMP-iptcCore] DateCreated", "[ExifIFD] DateTimeOriginal", "[ExifIFD] CreateDate",
+                                 "[IFD0] ModifyDate", "[XMP-x] XMPToolkit"};
+
+void expectOnlyOwnedDatesChanged(const QMap<QString, QString>& before, const QString& path) {
+    const QMap<QString, QString> after = fixtures::metadataDump(path);
+    ASSERT_FALSE(after.isEmpty());
+    for (const QString& tag : fixtures::changedTags(before, after))
+        EXPECT_TRUE(kOwnedJpegTags.contains(tag)) << tag.toStdString() << ": " << before.value(tag).toStdString()
+                                                  << " -> " << after.value(tag).toStdString();
+    for (const QString& tag : kOwnedJpegTags.mid(0, 7)) EXPECT_EQ(after.value(tag), kDate) << tag.toStdString();
+}
+
+struct stat statOf(const QString& path) {
+    struct stat st {};
+    ::stat(path.toUtf8().constData(), &st);
+    return st;
+}
+
+// A memory-card-like file system for the test's lifetime: ramfs takes no extended attributes
+// and keeps no birth time. Needs the right to mount.
+class ScopedRamfs {
+public:
+    explicit ScopedRamfs(const QString& where) : where_(where.toUtf8()) {
+        QDir().mkpath(where);
+        mounted_ = ::mount("tarvolen-test", where_.constData(), "ramfs", MS_NOSUID | MS_NODEV, "mode=0755") == 0;
+    }
+    ~ScopedRamfs() {
+        if (mounted_) ::umount2(where_.constData(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+
+private:
+    QByteArray where_;
+    bool mounted_ = false;
+};
+
+}  // namespace
+
+TEST_F(DateWriting, OnlyARegularFileIsWrittenALinkToOneIsFollowed) {
+    useRealExiftool();
+    // A folder named like a photo would have exiftool rewrite every photo inside it.
+    for (const char* album : {"album.jpg", "album.heic"}) {
+        SCOPED_TRACE(album);
+        const QString folder = photo(album), inside = folder + "/inside.jpg";
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(fixtures::makeJpegWithExif(inside, "2001:01:01 00:00:00", "2001:01:01 00:00:00"));
+        const QByteArray before = contents(inside);
+        const auto folderDate = fileModificationDate(folder);
+        EXPECT_EQ(updateexiftooldatenonstore(folder, kDate, 1), WriteResult::NotAPhoto);
+        EXPECT_EQ(updatefiledate(folder, {2015, 1, 1, 8, 0, 0}, {2015, 1, 2, 9, 30, 0}, 0), WriteResult::NotAPhoto);
+        EXPECT_EQ(contents(inside), before);
+        EXPECT_EQ(fileModificationDate(folder), folderDate);
+    }
+    const QString pipe = photo("pipe.jpg");
+    ASSERT_EQ(mkfifo(pipe.toUtf8().constData(), 0644), 0);
+    EXPECT_EQ(updateexiftooldatenonstore(pipe, kDate, 1), WriteResult::NotAPhoto);
+    EXPECT_EQ(updatefiledate(pipe, {2015, 1, 1, 8, 0, 0}, {2015, 1, 2, 9, 30, 0}, 0), WriteResult::NotAPhoto);
+
+    const QString target = photo("target.jpg"), link = photo("link.jpg");
+    ASSERT_TRUE(fixtures::makeJpegWithExif(target, "2001:01:01 00:00:00", "2001:01:01 00:00:00"));
+    ASSERT_TRUE(QFile::link(target, link));
+    EXPECT_EQ(updateexiftooldatenonstore(link, kDate, 1), WriteResult::Written);
+    EXPECT_EQ(updatefiledate(link, {2015, 1, 1, 8, 0, 0}, {2015, 1, 2, 9, 30, 0}, 0), WriteResult::Written);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(fixtures::exiftoolTag(target, "XMP-exif:DateTimeDigitized"), kDate);
+    EXPECT_EQ(fileModificationDate(target), (DateValue{2015, 1, 2, 9, 30, 0}));
+}
+
+TEST_F(DateWriting, ATextThatSpellsNoDateIsRefusedAndNothingIsWritten) {
+    const QString jpeg = photo("rich.jpg"), heic = photo("a.heic");
+    ASSERT_TRUE(fixtures::makeRichJpeg(jpeg));
+    ASSERT_TRUE(fixtures::makeTextFile(heic));
+    const QByteArray jpegBefore = contents(jpeg);
+    for (const char* text : {"abc", "2021:06:01", "0000:00:00 00:00:00", "2020:02:30 25:61:61", "2021:06:01 12:00:00 x",
+                             "2021:13:01 12:00:00", "2021:06:01 12:00:6x", " 2021:06:01 12:00:0"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(updateexiftooldatenonstore(jpeg, text, 1), WriteResult::BadDate);
+        EXPECT_EQ(updateexiftooldatenonstore(heic, text, 1), WriteResult::BadDate);
+    }
+    EXPECT_EQ(contents(jpeg), jpegBefore);
+    EXPECT_TRUE(calls().isEmpty());
+    EXPECT_FALSE(writeResultText(WriteResult::BadDate).isEmpty());
+    // Any separators still do, as the engine never looks at them.
+    EXPECT_EQ(updateexiftooldatenonstore(heic, "2021-06-01T12:00:00", 1), WriteResult::Written);
+}
+
+TEST_F(DateWriting, TheExifWriteLeavesTheFileDatesAsTheyWere) {
+    // The revert run writes EXIF dates only: it must change no file date.
+    useRealExiftool();
+    struct Case { const char* name; bool heic; bool linked; bool unreadableXmp; };
+    const Case cases[] = {
+        {"swapped.jpg", false, false, false},
+        {"in place.jpg", false, true, false},
+        {"by exiftool.jpg", false, false, true},
+        {"phone.heic", true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString p = photo(c.name);
+        if (c.heic)
+            ASSERT_TRUE(fixtures::makeHeic(p, "2001:01:01 00:00:00"));
+        else if (c.unreadableXmp)
+            ASSERT_TRUE(fixtures::makeJpegWithUnreadableXmp(p));
+        else
+            ASSERT_TRUE(fixtures::makeRichJpeg(p));
+        if (c.linked) ASSERT_EQ(::link(p.toUtf8().constData(), (p + ".second name").toUtf8().constData()), 0);
+        ASSERT_EQ(updatefiledate(p, {2009, 5, 5, 5, 5, 5}, {2010, 6, 6, 6, 6, 6}, 0), WriteResult::Written);
+
+        ASSERT_EQ(updateexiftooldatenonstore(p, kDate, 1), WriteResult::Written);
+        EXPECT_EQ(fileModificationDate(p), (DateValue{2010, 6, 6, 6, 6, 6}));
+        EXPECT_EQ(fileCreationDate(p), (DateValue{2009, 5, 5, 5, 5, 5}));
+        EXPECT_EQ(fixtures::exiftoolTag(p, "EXIF:CreateDate"), kDate);
+    }
+}
+
+TEST_F(DateWriting, ARichPhotoChangesOnlyInItsDates) {
+    useRealExiftool();
+    const QString p = photo("camera.jpg");
+    ASSERT_TRUE(fixtures::makeRichJpeg(p));
+    const auto before = fixtures::metadataDump(p);
+    ASSERT_TRUE(before.contains("[ICC-header] ProfileVersion") || before.contains("[ICC_Profile] ProfileDescription") ||
+                std::any_of(before.keyBegin(), before.keyEnd(), [](const QString& k) { return k.startsWith("[ICC"); }));
+    ASSERT_TRUE(before.contains("[ExifIFD] MakerNoteUnknownText"));
+    ASSERT_TRUE(before.contains("[GPS] GPSTimeStamp"));
+    ASSERT_EQ(updateexiftooldatenonstore(p, kDate, 1), WriteResult::Written);
+    expectOnlyOwnedDatesChanged(before, p);
+    EXPECT_TRUE(calls().isEmpty());
+}
+
+TEST_F(DateWriting, AnXmpPacketTheToolkitCannotReadIsNeverReplaced) {
+    const QString p = photo("odd packet.jpg");
+    ASSERT_TRUE(fixtures::makeJpegWithUnreadableXmp(p));
+    const QByteArray before = contents(p);
+    // The toolkit refuses it; exiftool gets the photo with the usual five arguments.
+    EXPECT_EQ(updateexiftooldatenonstore(p, kDate, 1), WriteResult::Written);
+    EXPECT_EQ(contents(p), before);
+    ASSERT_EQ(calls().size(), 1);
+    EXPECT_EQ(calls()[0], (QStringList{p, "-time:all=", "-alldates=" + kDate, "-m", "-overwrite_original_in_place"}));
+
+    useRealExiftool();
+    ASSERT_EQ(updateexiftooldatenonstore(p, kDate, 1), WriteResult::Written);
+    EXPECT_EQ(fixtures::exiftoolTag(p, "XMP-dc:Title"), QString("Harbour at dusk"));
+    EXPECT_EQ(fixtures::exiftoolTag(p, "XMP-xmp:Rating"), QString("4"));
+    EXPECT_EQ(fixtures::exiftoolTag(p, "XMP-dc:Subject"), QString("harbour, boats"));
+    EXPECT_EQ(fixtures::exiftoolTag(p, "EXIF:CreateDate"), kDate);
+}
+
+TEST_F(DateWriting, AHardLinkedPhotoStaysOneFile) {
+    useRealExiftool();
+    const QString p = photo("linked.jpg"), other = photo("other name.jpg");
+    ASSERT_TRUE(fixtures::makeRichJpeg(p));
+    ASSERT_EQ(::link(p.toUtf8().constData(), other.toUtf8().constData()), 0);
+    const auto before = fixtures::metadataDump(p);
+    const ino_t inode = statOf(p).st_ino;
+    ASSERT_EQ(updateexiftooldatenonstore(p, kDate, 1), WriteResult::Written);
+    EXPECT_EQ(statOf(p).st_ino, inode);
+    EXPECT_EQ(statOf(other).st_ino, inode);
+    EXPECT_EQ(statOf(p).st_nlink, 2u);
+    expectOnlyOwnedDatesChanged(before, other);
+    EXPECT_EQ(QDir(photos).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+TEST_F(DateWriting, APhotoOfAnotherOwnerInAFolderTheUserMayWriteKeepsItsOwner) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to give the photo another owner and to act as another user";
+    const QString p = photo("theirs.jpg");
+    ASSERT_TRUE(fixtures::makeJpegWithExif(p, "2001:01:01 00:00:00", "2001:01:01 00:00:00"));
+    constexpr uid_t kOwner = 12345, kUser = 65534;
+    ASSERT_EQ(chown(p.toUtf8().constData(), kOwner, kOwner), 0);
+    ASSERT_EQ(chmod(p.toUtf8().constData(), 0666), 0);
+    ASSERT_EQ(chmod(photos.toUtf8().constData(), 0777), 0);
+    for (const QString& d : {dir.path(), resources, resources + "/exiftool"}) chmod(d.toUtf8().constData(), 0755);
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (setresgid(kUser, kUser, kUser) != 0 || setresuid(kUser, kUser, kUser) != 0) _exit(100);
+        if (access(photos.toUtf8().constData(), W_OK) != 0 || !exiftoolPresent()) _exit(101);
+        _exit(int(updateexiftooldatenonstore(p, kDate, 1)));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 101) GTEST_SKIP() << "the temporary folder is out of the other user's reach";
+    EXPECT_EQ(WEXITSTATUS(status), int(WriteResult::Written));
+    EXPECT_EQ(statOf(p).st_uid, kOwner);
+    EXPECT_EQ(statOf(p).st_gid, kOwner);
+    EXPECT_EQ(fixtures::exiftoolTag(p, "XMP-exif:DateTimeDigitized"), kDate);
+}
+
+TEST_F(DateWriting, OnAFileSystemWithoutExtendedAttributesTheJpegIsWrittenInPlace) {
+    ScopedRamfs card(photo("card"));
+    if (!card.mounted()) GTEST_SKIP() << "cannot mount a ramfs here";
+    const QString p = photo("card/DCIM_0001.JPG");
+    ASSERT_TRUE(fixtures::makeRichJpeg(p));
+    const auto before = fixtures::metadataDump(p);
+    const ino_t inode = statOf(p).st_ino;
+    ASSERT_EQ(updateexiftooldatenonstore(p, kDate, 1), WriteResult::Written);
+    EXPECT_TRUE(calls().isEmpty());  // not through exiftool, whose -time:all= drops GPS and IPTC dates
+    EXPECT_EQ(statOf(p).st_ino, inode);
+    expectOnlyOwnedDatesChanged(before, p);
+    EXPECT_EQ(QDir(photo("card")).entryList(QDir::Files | QDir::Hidden), QStringList{"DCIM_0001.JPG"});
+    // Such a file system has nowhere to keep a creation date, and says so.
+    EXPECT_EQ(updatefiledate(p, {2015, 1, 1, 8, 0, 0}, {2015, 1, 2, 9, 30, 0}, 0), WriteResult::DateNotTaken);
+    EXPECT_EQ(fileModificationDate(p), (DateValue{2015, 1, 2, 9, 30, 0}));
+}
+
+TEST_F(DateWriting, LeftoversOfAKilledWriteDoNotBlockTheNext) {
+    useRealExiftool();
+    const QString heic = photo("killed.heic"), jpeg = photo("killed.jpg");
+    ASSERT_TRUE(fixtures::makeHeic(heic, "2001:01:01 00:00:00"));
+    ASSERT_TRUE(fixtures::makeJpegWithExif(jpeg, "2001:01:01 00:00:00", "2001:01:01 00:00:00"));
+    ASSERT_TRUE(fixtures::makeTextFile(heic + "_exiftool_tmp", "half a photo"));
+    ASSERT_TRUE(fixtures::makeTextFile(photo(".killed.jpg.tarvolen-new"), "half a photo"));
+    EXPECT_EQ(updateexiftooldatenonstore(heic, kDate, 1), WriteResult::Written);
+    EXPECT_EQ(updateexiftooldatenonstore(jpeg, kDate, 1), WriteResult::Written);
+    EXPECT_EQ(fixtures::exiftoolTag(heic, "EXIF:CreateDate"), kDate);
+    EXPECT_EQ(fixtures::exiftoolTag(jpeg, "EXIF:CreateDate"), kDate);
+    EXPECT_EQ(QDir(photos).entryList(QDir::Files | QDir::Hidden), (QStringList{"killed.heic", "killed.jpg"}));
+}
+
+TEST_F(DateWriting, AToolStartedDuringASwapInheritsNoPhotoFile) {
+    // The stand-in lists what it inherited while other workers swap JPEGs in.
+    const QString inherited = dir.filePath("inherited.txt");
+    ASSERT_TRUE(fixtures::makeRecordingExiftool(
+        resources, 0, "for f in /proc/$$/fd/*; do readlink \"$f\"; done >> '" + inherited + "'"));
+    ASSERT_TRUE(fixtures::makeJpegWithExif(photo("p0.jpg"), "", "2001:01:01 00:00:00", QSize(640, 480)));
+    for (int i = 1; i < 4; ++i) ASSERT_TRUE(QFile::copy(photo("p0.jpg"), photo(QString("p%1.jpg").arg(i))));
+    ASSERT_TRUE(fixtures::makeTextFile(photo("a.heic")));
+    std::atomic<bool> done{false};
+    std::vector<std::thread> swappers;
+    for (int w = 0; w < 3; ++w)
+        swappers.emplace_back([&, w] {
+            for (int i = 0; !done; ++i)
+                updateexiftooldatenonstore(photo(QString("p%1.jpg").arg(w)), QString("2020:05:%1 10:00:00").arg(i % 28 + 10), w + 1);
+        });
+    for (int i = 0; i < 40; ++i) {
+        updateexiftooldatenonstore(photo("a.heic"), kDate, 4);
+        endExiftoolOfThisThread();  // each write a fresh start, in the middle of the swaps
+    }
+    done = true;
+    for (auto& t : swappers) t.join();
+    const QString seen = QString::fromUtf8(contents(inherited));
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_FALSE(seen.contains(photos)) << seen.toStdString();
+}
+
+TEST_F(DateWriting, ADamagedBoxHeaderIsRefusedQuicklyByTheReadAndTheWrite) {
+    const QString jpeg = photo("damaged.jpg");
+    ASSERT_TRUE(fixtures::makeDamagedBoxFile(jpeg));
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EXIT(
+        {
+            alarm(10);
+            const bool read = getfiledate(jpeg, "pic") && filedates.exiftest == "bad";
+            // The toolkit refuses it, so exiftool is asked, as for any JPEG the toolkit cannot open.
+            const bool written = updateexiftooldatenonstore(jpeg, kDate, 1) == WriteResult::Written;
+            std::exit(read && written && calls().size() == 1 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_LT(timer.elapsed(), 5000);
+}
+
+namespace {
+
+// The process ids the stand-in recorded, one per photo it was given.
+QStringList recordedPids(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+bool processGone(const QString& pid) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (::kill(pid_t(pid.toInt()), 0) != 0) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST_F(DateWriting, EachThreadSendsItsHeicsToOneLongLivedExiftool) {
+    const QString pids = dir.filePath("pids.txt");
+    ASSERT_TRUE(fixtures::makeRecordingExiftool(resources, 0, "echo $$ >> '" + pids + "'"));
+    for (const char* name : {"a.heic", "b.heic", "c.heic"}) ASSERT_TRUE(fixtures::makeTextFile(photo(name)));
+    for (const char* name : {"a.heic", "b.heic"}) EXPECT_EQ(updateexiftooldatenonstore(photo(name), kDate, 1), WriteResult::Written);
+    std::thread other([&] {
+        EXPECT_EQ(updateexiftooldatenonstore(photo("c.heic"), kDate, 2), WriteResult::Written);
+        endExiftoolOfThisThread();
+    });
+    other.join();
+    const QStringList seen = recordedPids(pids);
+    ASSERT_EQ(seen.size(), 3);
+    EXPECT_EQ(seen[0], seen[1]);
+    EXPECT_NE(seen[0], seen[2]);
+    EXPECT_TRUE(processGone(seen[2]));
+    // Every photo still shows its five arguments.
+    ASSERT_EQ(calls().size(), 3);
+    for (const QStringList& call : calls()) EXPECT_EQ(call.mid(1), (QStringList{"-time:all=", "-alldates=" + kDate, "-m", "-overwrite_original_in_place"}));
+
+    // Ended, the next write starts another.
+    EXPECT_EQ(::kill(pid_t(seen[0].toInt()), 0), 0);
+    endExiftoolOfThisThread();
+    EXPECT_TRUE(processGone(seen[0]));
+    EXPECT_EQ(updateexiftooldatenonstore(photo("a.heic"), kDate, 1), WriteResult::Written);
+    ASSERT_EQ(recordedPids(pids).size(), 4);
+    EXPECT_NE(recordedPids(pids)[3], seen[0]);
+}
+
+TEST_F(DateWriting, AnExiftoolThatDiesIsStartedAgainForThePhoto) {
+    const QString once = dir.filePath("died once");
+    ASSERT_TRUE(fixtures::makeRecordingExiftool(resources, 0, "[ -e '" + once + "' ] || { touch '" + once + "'; kill -9 $$; }"));
+    ASSERT_TRUE(fixtures::makeTextFile(photo("a.heic")));
+    EXPECT_EQ(updateexiftooldatenonstore(photo("a.heic"), kDate, 1), WriteResult::Written);
+    EXPECT_TRUE(QFile::exists(once));
+    EXPECT_EQ(calls().size(), 2);  // sent again to the new one
+    EXPECT_EQ(updateexiftooldatenonstore(photo("a.heic"), kDate, 1), WriteResult::Written);
+}
+
+TEST_F(DateWriting, TheLongLivedExiftoolsEndWithTheProgram) {
+    useRealExiftool();
+    const QString heic = photo("a.heic");
+    ASSERT_TRUE(fixtures::makeHeic(heic, "2001:01:01 00:00:00"));
+    // The statement runs in a fresh run of this test, with a folder of its own: the file it
+    // leaves its exiftool's id in is named by the first run.
+    if (!qEnvironmentVariableIsSet("TARVOLEN_TEST_PID_FILE")) qputenv("TARVOLEN_TEST_PID_FILE", dir.filePath("exiftool pid").toUtf8());
+    const QString pidFile = qEnvironmentVariable("TARVOLEN_TEST_PID_FILE");
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::thread worker([&] { updateexiftooldatenonstore(heic, kDate, 1); });
+            worker.join();  // a worker's exiftool ends with its thread
+            const bool written = updateexiftooldatenonstore(heic, kDate, 2) == WriteResult::Written;
+            QFile children("/proc/self/task/" + QString::number(getpid()) + "/children");
+            const bool listed = children.open(QIODevice::ReadOnly) && fixtures::makeTextFile(pidFile, children.readAll().trimmed());
+            std::exit(written && listed ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
+    qunsetenv("TARVOLEN_TEST_PID_FILE");
+    QFile f(pidFile);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList children = QString::fromUtf8(f.readAll()).split(' ', Qt::SkipEmptyParts);
+    ASSERT_EQ(children.size(), 1);  // the main thread's; the worker's had ended
+    EXPECT_TRUE(processGone(children[0]));
 }

@@ -11,7 +11,10 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <cstdio>
+#include <fcntl.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -26,6 +29,15 @@ protected:
         setResourcesFolderOverride(resources);
     }
     void TearDown() override { setResourcesFolderOverride({}); }
+
+    // The recording stand-in with one line of its script replaced.
+    bool makeStandIn(const QByteArray& line, const QByteArray& replacement) {
+        if (!fixtures::makeRecordingExiftool(resources)) return false;
+        const QString script = resources + "/exiftool/exiftool";
+        QFile f(script);
+        if (!f.open(QIODevice::ReadOnly)) return false;
+        return fixtures::makeTextFile(script, f.readAll().replace(line, replacement));
+    }
 };
 
 }  // namespace
@@ -39,15 +51,8 @@ TEST_F(StartEngine, ExiftoolIsLookedForInTheResourcesFolder) {
 }
 
 TEST_F(StartEngine, StartsExiftoolOnceWithVerAndDoesNotWait) {
-    ASSERT_TRUE(fixtures::makeRecordingExiftool(resources));
     // Make the stand-in slow to end: startengine must not wait for it.
-    const QString script = resources + "/exiftool/exiftool";
-    QFile f(script);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    QByteArray body = f.readAll();
-    f.close();
-    body.replace("exit 0", "sleep 0.5\nexit 0");
-    ASSERT_TRUE(fixtures::makeTextFile(script, body));
+    ASSERT_TRUE(makeStandIn("exit 0", "sleep 0.5\nexit 0"));
 
     ASSERT_FALSE(QFileInfo::exists(support));
     QElapsedTimer timer;
@@ -65,4 +70,29 @@ TEST_F(StartEngine, StartsExiftoolOnceWithVerAndDoesNotWait) {
 TEST_F(StartEngine, WithoutExiftoolNothingStartsButTheFolderIsMade) {
     EXPECT_FALSE(startengine());
     EXPECT_TRUE(QFileInfo(support).isDir());
+}
+
+TEST_F(StartEngine, WhatExiftoolPrintsAtStartDoesNotReachTheTerminal) {
+    ASSERT_TRUE(makeStandIn("log=", "echo 12.57\nlog="));
+
+    const QString terminal = dir.filePath("terminal.txt");
+    std::fflush(stdout);
+    const int saved = dup(1);
+    const int out = ::open(terminal.toUtf8().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(out, 0);
+    dup2(out, 1);
+    const bool started = startengine();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (fixtures::recordedCalls(resources).isEmpty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::fflush(stdout);
+    dup2(saved, 1);
+    ::close(saved);
+    ::close(out);
+    EXPECT_TRUE(started);
+    EXPECT_EQ(fixtures::recordedCalls(resources), (QList<QStringList>{{"-ver"}}));
+    QFile printed(terminal);
+    ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+    EXPECT_EQ(printed.readAll(), "");
 }

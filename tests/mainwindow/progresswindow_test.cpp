@@ -9,7 +9,7 @@ TEST(ProgressWindow, LayoutAsDesigned) {
     EXPECT_EQ(p.size(), QSize(672, 224));
     EXPECT_EQ(p.minimumSize(), p.maximumSize());
     EXPECT_EQ(p.windowTitle(), "Date Changing in Progress");
-    EXPECT_EQ(p.windowModality(), Qt::ApplicationModal);
+    EXPECT_EQ(p.windowModality(), Qt::NonModal);
     EXPECT_FALSE(p.windowFlags() & Qt::WindowMaximizeButtonHint);
     expectLayoutMatches(progresswindow::designLayout(), &p, [&](const QString& n) { return p.control(n); });
     EXPECT_EQ(p.theprogress2->value(), 75);

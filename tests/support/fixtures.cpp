@@ -1,6 +1,7 @@
 #include "support/fixtures.h"
 
 #include <QColor>
+#include <QColorSpace>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -65,6 +66,94 @@ bool makeHeic(const QString& path, const QString& dateTimeDigitized, QSize size)
     return made && makeHeicFromJpeg(path, jpeg);
 }
 
+bool makeRichJpeg(const QString& path) {
+    QImage image(320, 240, QImage::Format_RGB32);
+    image.fill(QColor(40, 90, 160));
+    image.setColorSpace(QColorSpace::SRgb);  // Qt embeds the ICC profile
+    QTemporaryDir scratch;
+    const QString thumb = scratch.filePath(QStringLiteral("thumb.jpg")), note = scratch.filePath(QStringLiteral("note.bin"));
+    if (!image.save(path, "JPEG", 90) || !image.scaled(160, 120).save(thumb, "JPEG", 80) ||
+        !makeTextFile(note, "MAKERNOTE0123456789abcdefABCDEF"))
+        return false;
+    const QString date = QStringLiteral("2019:07:04 18:22:10");
+    return runExiftool(path, {QStringLiteral("-Make=Tarvo"), QStringLiteral("-Model=T1"),
+                              QStringLiteral("-MakerNotes<=") + note, QStringLiteral("-ThumbnailImage<=") + thumb,
+                              QStringLiteral("-GPSLatitude=48.1"), QStringLiteral("-GPSLatitudeRef=N"),
+                              QStringLiteral("-GPSLongitude=11.5"), QStringLiteral("-GPSLongitudeRef=E"),
+                              QStringLiteral("-GPSDateStamp=2019:07:04"), QStringLiteral("-GPSTimeStamp=16:22:10"),
+                              QStringLiteral("-IPTC:Keywords=harbour"), QStringLiteral("-IPTC:ObjectName=Dusk"),
+                              QStringLiteral("-IPTC:DateCreated=2019:07:04"), QStringLiteral("-IPTC:TimeCreated=18:22:10"),
+                              QStringLiteral("-XMP-dc:Title=Dusk"), QStringLiteral("-XMP-xmp:Rating=3"),
+                              QStringLiteral("-XMP-dc:Subject=boats"),
+                              QStringLiteral("-XMP-photoshop:DateCreated=") + date,
+                              QStringLiteral("-XMP-xmp:CreateDate=") + date,
+                              QStringLiteral("-EXIF:DateTimeOriginal=") + date, QStringLiteral("-EXIF:CreateDate=") + date,
+                              QStringLiteral("-EXIF:ModifyDate=") + date, QStringLiteral("-Orientation#=6")});
+}
+
+bool makeDamagedBoxFile(const QString& path) {
+    QByteArray bytes("\xff\xff\xff\xff" "ftyp", 8);
+    for (int i = 0; i < 9; ++i) bytes.append(QByteArray("\xff\xff\xff\xff" "udta", 8));
+    return makeTextFile(path, bytes);
+}
+
+bool makeJpegWithUnreadableXmp(const QString& path) {
+    const QByteArray packet =
+        "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
+        " <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+        "  <rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\"\n"
+        "    xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmp:Rating=\"4\">\n"
+        "   <dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">Harbour at dusk</rdf:li></rdf:Alt></dc:title>\n"
+        "   <dc:subject><rdf:Bag><rdf:li>harbour</rdf:li><rdf:li>boats</rdf:li></rdf:Bag></dc:subject>\n"
+        "   <cam:Lens>50mm</cam:Lens>\n"
+        "  </rdf:Description>\n"
+        " </rdf:RDF>\n"
+        "</x:xmpmeta>\n"
+        "<?xpacket end=\"w\"?>";
+    return makeJpegWithExif(path, QStringLiteral("2001:01:01 00:00:00"), QStringLiteral("2001:01:01 00:00:00")) &&
+           insertXmpPacket(path, packet);
+}
+
+bool insertXmpPacket(const QString& jpegPath, const QByteArray& packet) {
+    QFile f(jpegPath);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    QByteArray jpeg = f.readAll();
+    f.close();
+    const QByteArray header("http://ns.adobe.com/xap/1.0/\0", 29);
+    const int length = int(header.size() + packet.size() + 2);
+    if (jpeg.size() < 2 || length > 0xffff) return false;
+    QByteArray segment("\xff\xe1", 2);
+    segment.append(char(length >> 8)).append(char(length & 0xff)).append(header).append(packet);
+    jpeg.insert(2, segment);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(jpeg) == jpeg.size();
+}
+
+QMap<QString, QString> metadataDump(const QString& path) {
+    QByteArray out;
+    QMap<QString, QString> tags;
+    if (!run(systemExiftool(), {QStringLiteral("-a"), QStringLiteral("-G1"), QStringLiteral("-s"), path}, &out)) return tags;
+    for (const QString& line : QString::fromUtf8(out).split(u'\n')) {
+        const int colon = line.indexOf(QStringLiteral(" : "));
+        if (colon < 0) continue;
+        const QString key = line.left(colon).simplified();
+        if (key.startsWith(QStringLiteral("[File]")) || key.startsWith(QStringLiteral("[System]")) ||
+            key.startsWith(QStringLiteral("[ExifTool]")) || key.startsWith(QStringLiteral("[Composite]")))
+            continue;
+        tags.insert(key, line.mid(colon + 3));
+    }
+    return tags;
+}
+
+QStringList changedTags(const QMap<QString, QString>& before, const QMap<QString, QString>& after) {
+    QStringList changed;
+    for (auto it = before.begin(); it != before.end(); ++it)
+        if (after.value(it.key()) != it.value() || !after.contains(it.key())) changed << it.key();
+    for (auto it = after.begin(); it != after.end(); ++it)
+        if (!before.contains(it.key())) changed << it.key();
+    return changed;
+}
+
 bool makeTextFile(const QString& path, const QByteArray& text) {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
@@ -78,17 +167,44 @@ std::optional<QString> exiftoolTag(const QString& path, const QString& tag) {
     return text;
 }
 
-bool makeRecordingExiftool(const QString& resources, int exitStatus) {
+bool makeRecordingExiftool(const QString& resources, int exitStatus, const QString& eachPhoto) {
     const QString folder = resources + QStringLiteral("/exiftool");
     if (!QDir().mkpath(folder)) return false;
     const QString script = folder + QStringLiteral("/exiftool");
     QFile f(script);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
     const QString log = resources + QStringLiteral("/calls.txt");
-    QString body = QStringLiteral("#!/bin/sh\nlog='%1'\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$log\"; done\n"
-                                  "echo >> \"$log\"\nexit %2\n")
+    // Started with "-stay_open True -@ -" it reads each command's arguments from its input and
+    // answers "-executeN" as exiftool does, with "{readyN}"; otherwise it records its arguments.
+    QString body = QStringLiteral(
+                       "#!/bin/sh\n"
+                       "log='%1'\n"
+                       "if [ \"$1\" = -stay_open ]; then\n"
+                       "  args=''; photo=''; ending=''\n"
+                       "  while IFS= read -r line; do\n"
+                       "    if [ -n \"$ending\" ]; then exit 0; fi\n"
+                       "    case \"$line\" in\n"
+                       "      -stay_open) ending=1 ;;\n"
+                       "      -execute*)\n"
+                       "        printf '%s' \"$args\" >> \"$log\"; echo >> \"$log\"\n"
+                       "        %3\n"
+                       "        if [ %2 -eq 0 ]; then echo '    1 image files updated'\n"
+                       "        else echo \"Error: stand-in failure - $photo\"; echo '    0 image files updated';"
+                       " echo \"    1 files weren't updated due to errors\"; fi\n"
+                       "        echo \"{ready${line#-execute}}\"; args=''; photo='' ;;\n"
+                       "      *) [ -z \"$args\" ] && photo=\"$line\"; args=\"$args$line\n\" ;;\n"
+                       "    esac\n"
+                       "  done\n"
+                       "  exit 0\n"
+                       "fi\n"
+                       "photo=\"$1\"\n"
+                       "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$log\"; done\n"
+                       "echo >> \"$log\"\n"
+                       "%3\n"
+                       "exit %2\n")
                        .arg(log)
-                       .arg(exitStatus);
+                       .arg(exitStatus)
+                       .arg(eachPhoto.isEmpty() ? QStringLiteral(":") : eachPhoto);
     f.write(body.toUtf8());
     f.close();
     return f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |

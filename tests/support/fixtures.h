@@ -1,6 +1,7 @@
 #pragma once
 // Photo fixtures made at test time with the real tools: Qt's JPEG writer, exiftool, heif-enc.
 
+#include <QMap>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -34,10 +35,34 @@ bool makeTextFile(const QString& path, const QByteArray& text = "not a picture\n
 // One EXIF tag as exiftool prints it (-s3), e.g. tag "EXIF:CreateDate"; nothing when absent.
 std::optional<QString> exiftoolTag(const QString& path, const QString& tag);
 
+// A camera-like JPEG: an ICC profile, maker notes, GPS with its time stamp, an EXIF thumbnail,
+// IPTC, XMP of several schemas, orientation 6 and EXIF dates of 2019:07:04 18:22:10.
+bool makeRichJpeg(const QString& path);
+
+// 80 bytes whose first box is an 'ftyp' of a damaged size and brand, followed by more damaged
+// boxes: Exiv2's video parser loops on it for minutes.
+bool makeDamagedBoxFile(const QString& path);
+
+// A JPEG whose XMP packet uses a prefix it never declares (which the toolkit cannot parse),
+// beside a title, a rating and keywords.
+bool makeJpegWithUnreadableXmp(const QString& path);
+
+// Puts an XMP packet, byte for byte, into a JPEG as its first segment.
+bool insertXmpPacket(const QString& jpegPath, const QByteArray& packet);
+
+// Every tag exiftool reads ("-a -G1 -s"), keyed "[Group] Tag", without the file system's,
+// exiftool's own and the composite ones.
+QMap<QString, QString> metadataDump(const QString& path);
+
+// The keys whose values differ between two dumps, also those only in one.
+QStringList changedTags(const QMap<QString, QString>& before, const QMap<QString, QString>& after);
+
 // Places a recording stand-in "exiftool" at <resources>/exiftool/exiftool: it appends each of
 // its arguments as one line to <resources>/calls.txt, a blank line after each call, and ends
-// with the given exit status.
-bool makeRecordingExiftool(const QString& resources, int exitStatus = 0);
+// with the given exit status. Started as a long-lived exiftool (-stay_open) it records each
+// command alike and answers as exiftool does, a failure when the status is not 0. The shell
+// text eachPhoto runs for every call, with $photo the first argument.
+bool makeRecordingExiftool(const QString& resources, int exitStatus = 0, const QString& eachPhoto = {});
 
 // The calls the stand-in recorded, each a list of arguments.
 QList<QStringList> recordedCalls(const QString& resources);

@@ -1,0 +1,63 @@
+// The progress timer: it shows the workers' progress and ends the run, on the main thread.
+
+#include "app/processexit.h"
+#include "mainwindow/mainmodule.h"
+#include "run/progresswindow.h"
+#include "run/rundialogs.h"
+#include "run/runpauses.h"
+#include "run/runplan.h"
+#include "run/workerslots.h"
+
+void mainmodule::Timer1_Action() {
+    // A late switch-on by worker 1 after the run has ended starts nothing.
+    if (!runWatched) {
+        Timer1->setEnabled(false);
+        return;
+    }
+    progresswindow& progress = progresswindow::instance();
+    const auto perWorker = workerSlots(*this);
+    const auto bars = progress.bars();
+    const auto labels = progress.workerLabels();
+    for (int i = 0; i < kWorkers; ++i) bars[i]->setValue(int(perWorker[i].counter->load()));
+    bool allDone = true;
+    for (int i = 0; i < kWorkers; ++i) {
+        if (perWorker[i].done->load()) {
+            bars[i]->setValue(bars[i]->maximum());
+            labels[i]->setText(runtext::statusOk);
+        } else {
+            allDone = false;
+        }
+    }
+    if (allDone) {
+        endRun();
+        return;
+    }
+    for (int i = 0; i < kWorkers; ++i) labels[i]->setText(runtext::processing + perWorker[i].name->get());
+    progress.processinfo->repaint();
+    runpauses::pause(runpauses::progressTick);
+}
+
+void mainmodule::endRun() {
+    // Off before any notice, so no tick runs these steps again inside its event loop.
+    runWatched = false;
+    Timer1->setEnabled(false);
+    setBeforeProcessExit({});
+    ProgressWheel1->hide();
+    isrunning = false;
+    isreverting = false;
+    {
+        progresswindow& progress = progresswindow::instance();
+        for (QProgressBar* bar : progress.bars()) bar->hide();
+        progress.closebtn->show();
+        if (runKind == RunKind::Update && ibackuporg && !ibackuppath.get().trimmed().isEmpty())
+            runDialogs().message(this, backupNotice(ibackuppath.get()));
+        else
+            progress.statustext->setText(runtext::allDone);
+    }
+    const QStringList failed = faillist.get();
+    if (!failed.isEmpty()) runDialogs().message(this, failNotice(failed));
+    filelisting->setEnabled(true);
+    multiselect = false;
+    filelisting->setSelectedRowIndex(-1);
+    thepanel->setSelectedPanelIndex(0);
+}

@@ -1,0 +1,47 @@
+// The revert run: rewrites every listed photo's EXIF date from the restored list.
+
+#include "dateengine/datetext.h"
+#include "dateengine/datewriting.h"
+#include "mainwindow/mainmodule.h"
+#include "run/pathlocks.h"
+#include "run/progresswindow.h"
+#include "run/runplan.h"
+#include "run/workerslots.h"
+
+void mainmodule::undoprecheck() {
+    if (filelisting->RowCount() == 0) return;
+    // Never a second run over the snapshot another one reads.
+    if (runactive()) return;
+    ProgressWheel1->show();
+    processinfo->setText(runtext::reverting);
+    progresswindow::instance().theprogress->setValue(0);
+    filelisting->setEnabled(false);
+    isreverting = true;
+    // This run reports the photos it could not rewrite, not those of the last update run.
+    faillist.set({});
+    for (std::atomic<bool>* other : {&boliao1, &boliao2, &boliao3}) other->store(true);
+    boliao = false;
+    makelist();
+    progresswindow::instance().theprogress->setMaximum(int(llistcount));
+    startWatching(RunKind::Revert);
+    Timer1->setEnabled(true);
+    undothread.join();
+    undothread.Start();
+}
+
+void mainmodule::undothread_Run() {
+    processrevertall();
+}
+
+void mainmodule::processrevertall() {
+    const WorkerSlots slot{&thecurrentno, nullptr, &boliao};
+    walkRows(slot, 0, llistcount, [this](const QStringList& cells) { return revertPhoto(cells); });
+}
+
+bool mainmodule::revertPhoto(const QStringList& cells) {
+    const QString path = cells.value(4);
+    const PhotoWriteLock lock(path);
+    const WriteResult exif = updateexiftooldatenonstore(path, sqldatetodateexiftool(cells.value(7)), 1);
+    updatefiledatenew(path, sqldatetosdate(cells.value(5)), sqldatetosdate(cells.value(6)));
+    return exif == WriteResult::Written;
+}

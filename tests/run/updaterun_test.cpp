@@ -1,0 +1,131 @@
+#include "runwindow.h"
+
+#include "run/runplan.h"
+
+#include <set>
+
+namespace {
+
+struct RunCase {
+    int photos;
+    bool multithread;
+};
+
+}  // namespace
+
+// Every photo gets its staged EXIF date and both file dates, each worker walks its own range,
+// the bars get the plan's maxima, and the run ends with the list given back.
+TEST_F(RunWindow, EveryPhotoIsWrittenAndTheRunEnds) {
+    QStringList photos;
+    for (int i = 0; i < 13; ++i) photos << photo(QString("p/%1.jpg").arg(i, 2, 10, QChar('0')));
+    for (const RunCase c : {RunCase{1, true}, RunCase{6, true}, RunCase{7, true}, RunCase{11, true},
+                            RunCase{13, true}, RunCase{7, false}, RunCase{13, false}}) {
+        SCOPED_TRACE(testing::Message() << c.photos << " photos, switch " << c.multithread);
+        w->clearlist();
+        messages.clear();
+        for (int i = 0; i < c.photos; ++i) stage(list(photos[i]), stagedFor(i + c.photos));
+        w->domultithread->setValue(c.multithread);
+        w->filelisting->setSelectedRowIndex(0);
+        w->thepanel->setSelectedPanelIndex(3);
+        changeNow();
+        EXPECT_FALSE(w->filelisting->isEnabled());
+        EXPECT_TRUE(w->gotprog);
+
+        const RunPlan plan = planRun(c.photos - 1, c.multithread);
+        progresswindow& progress = progresswindow::instance();
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(progress.bars()[i]->maximum(), plan.maxima[i]) << i;
+            EXPECT_EQ(progress.workerLabels()[i]->isVisibleTo(&progress), plan.shown[i]) << i;
+        }
+        EXPECT_EQ(w->mt, plan.workers > 1);
+        ASSERT_TRUE(waitForEnd());
+
+        for (int i = 0; i < c.photos; ++i) {
+            const Staged s = stagedFor(i + c.photos);
+            EXPECT_EQ(exifOf(photos[i]), toolText(s.exif)) << i;
+            EXPECT_EQ(modificationOf(photos[i]), s.modification) << i;
+            EXPECT_EQ(creationOf(photos[i]), s.creation) << i;
+        }
+        // Each worker's last file is the last of its range; its counter reached its bar's end.
+        const Guarded<QString>* names[] = {&w->cfilename, &w->cfilename1, &w->cfilename2, &w->cfilename3};
+        const std::atomic<std::int64_t>* counters[] = {&w->thecurrentno, &w->thecurrentno1, &w->thecurrentno2,
+                                                       &w->thecurrentno3};
+        for (int i = 0; i < plan.workers; ++i) {
+            EXPECT_EQ(names[i]->get(), QFileInfo(photos[plan.ranges[i].last]).fileName()) << i;
+            EXPECT_EQ(counters[i]->load(), plan.ranges[i].last - plan.ranges[i].first) << i;
+        }
+        for (int i = plan.workers; i < 4; ++i) EXPECT_TRUE(names[i]->get().isEmpty()) << i;
+
+        EXPECT_TRUE(messages.isEmpty());
+        EXPECT_FALSE(w->isrunning);
+        EXPECT_FALSE(w->Timer1->Enabled());
+        EXPECT_EQ(progress.statustext->text(), "All Done");
+        EXPECT_TRUE(progress.closebtn->isVisibleTo(&progress));
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_FALSE(progress.bars()[i]->isVisibleTo(&progress));
+            EXPECT_EQ(progress.workerLabels()[i]->text(), "Status : OK");
+        }
+        EXPECT_FALSE(w->ProgressWheel1->isVisibleTo(w.get()));
+        EXPECT_TRUE(w->filelisting->isEnabled());
+        EXPECT_EQ(w->filelisting->SelectedRowIndex(), -1);
+        EXPECT_EQ(w->thepanel->SelectedPanelIndex(), 0);
+        EXPECT_TRUE(w->faillist.get().isEmpty());
+    }
+}
+
+// A photo that vanished after loading, a read-only one, and then one that is fine: the first two
+// are listed, the last is still written.
+TEST_F(RunWindow, PhotosThatCannotBeWrittenAreListedAndTheNextIsStillWritten) {
+    const QString gone = photo("f/gone.jpg"), locked = photo("f/locked.jpg"), fine = photo("f/fine.jpg");
+    for (const QString& p : {gone, locked, fine}) stage(list(p), stagedFor(3));
+    ASSERT_TRUE(QFile::remove(gone));
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    const QByteArray lockedBytes = bytesOf(locked);
+    changeNow();
+    ASSERT_TRUE(waitForEnd());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0], "The Following Files Could Not Be Processed\n\n" + gone + "\n" + locked + "\n");
+    EXPECT_EQ(progresswindow::instance().statustext->text(), "All Done");
+    EXPECT_EQ(bytesOf(locked), lockedBytes);
+    EXPECT_EQ(exifOf(fine), toolText(stagedFor(3).exif));
+    EXPECT_EQ(w->cfilename.get(), "fine.jpg");
+}
+
+// exiftool missing or failing: the HEIC is not written and says so; the JPEG beside it is.
+TEST_F(RunWindow, AFailingOrMissingExiftoolIsReported) {
+    const QString heic = photo("e/a.heic"), jpeg = photo("e/b.jpg");
+    stage(list(heic), stagedFor(1));
+    stage(list(jpeg), stagedFor(2));
+    const QString resources = path("resources");
+    ASSERT_TRUE(fixtures::makeRecordingExiftool(resources, 1));
+    setResourcesFolderOverride(resources);
+    changeNow();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(messages, QStringList{"The Following Files Could Not Be Processed\n\n" + heic + "\n"});
+    EXPECT_EQ(exifOf(heic), "2015:03:04 05:06:07");
+    EXPECT_EQ(exifOf(jpeg), toolText(stagedFor(2).exif));
+
+    // Without exiftool no EXIF date is written at all: both are listed.
+    QFile::remove(resources + "/exiftool/exiftool");
+    messages.clear();
+    changeNow();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(messages, QStringList{"The Following Files Could Not Be Processed\n\n" + heic + "\n" + jpeg + "\n"});
+}
+
+// The same photo twice in the list, with four workers: both rows are written, one at a time.
+TEST_F(RunWindow, TwoRowsOfOneFileAreWrittenOneAfterTheOther) {
+    QStringList photos;
+    for (int i = 0; i < 12; ++i) photos << photo(QString("d/%1.jpg").arg(i));
+    for (int i = 0; i < 12; ++i) stage(list(photos[i]), stagedFor(i));
+    // Rows 0 and 11 (workers 1 and 4) name the same file.
+    w->filelisting->setCellTextAt(11, 4, photos[0]);
+    w->domultithread->setValue(true);
+    changeNow();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_TRUE(messages.isEmpty());
+    const QString e = exifOf(photos[0]);
+    EXPECT_TRUE(e == toolText(stagedFor(0).exif) || e == toolText(stagedFor(11).exif)) << e.toStdString();
+    QStringList leftovers = QDir(path("d")).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(leftovers.size(), 12) << leftovers.join(' ').toStdString();
+}
