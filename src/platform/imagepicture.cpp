@@ -1,6 +1,7 @@
 #include "platform/imagepicture.h"
 
 #include "platform/exiv2support.h"
+#include "platform/filetimes.h"
 #include "platform/imagesource.h"
 
 #include <QBuffer>
@@ -10,7 +11,6 @@
 #include <libheif/heif.h>
 #include <memory>
 #include <mutex>
-#include <sys/stat.h>
 
 namespace {
 
@@ -135,11 +135,6 @@ QImage storedExifThumbnail(const QString& path, int maxPixelSize) {
 }
 
 }  // namespace
-
-bool isRegularFile(const QString& path) {
-    struct stat info {};
-    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
-}
 
 bool isDecodableSize(QSize declared) {
     return declared.width() > 0 && declared.height() > 0 &&

@@ -2,15 +2,12 @@
 // Decoding a photo's pictures beside the image adapter: the thumbnail the photo stores (or one
 // made from its picture) and its first image, each decoded at the size it is wanted. Neither is
 // turned by the EXIF orientation here; the caller turns it. A HEIC whose EXIF gives no
-// orientation (0) is decoded as its container's own turn says.
+// orientation (0) is decoded as its container's own turn says. Only a regular file
+// (isRegularFile) is ever opened: a pipe or a device named like a photo would block the reader.
 
 #include <QImage>
 #include <QString>
 #include <functional>
-
-// Only a regular file (a link to one followed) is ever opened: a pipe or a device named like
-// a photo would block the reader.
-bool isRegularFile(const QString& path);
 
 // No camera makes pictures this large; a file that claims more is not decoded.
 constexpr qint64 kMaxDecodedPixels = 200'000'000;
