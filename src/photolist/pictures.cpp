@@ -2,6 +2,7 @@
 
 #include "photolist/photorow.h"
 #include "photolist/picturesizes.h"
+#include "platform/filetimes.h"
 #include "platform/imagepicture.h"
 #include "platform/imagesource.h"
 
