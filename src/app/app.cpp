@@ -11,17 +11,31 @@
 #include <QApplication>
 #include <QEvent>
 
-#ifndef TARVOLEN_UPDATE_SERVER
-#define TARVOLEN_UPDATE_SERVER "https://www.tarvolen.org"
-#endif
-
 namespace {
 App* currentApp = nullptr;
 }  // namespace
 
-App::App() : updatepath(QStringLiteral(TARVOLEN_UPDATE_SERVER "/ver/tarvolen.txt")) {
+App::App() : updatepath(QStringLiteral(TARVOLEN_UPDATE_URL)) {
     currentApp = this;
     menus = new MenuBar1;
+    bindMenuHandlers();
+}
+
+void App::bindMenuHandlers() {
+    const std::pair<const char*, bool (App::*)()> bindings[] = {
+        {"ClearListItem", &App::_ClearListItem_Action},
+        {"LoadFilesItem", &App::_LoadFilesItem_Action},
+        {"LoadFoldersItem", &App::_LoadFoldersItem_Action},
+        {"RevertChangesItem", &App::_RevertChangesItem_Action},
+        {"AboutItem", &App::_AboutItem_Action},
+        {"HelpMenuItem", &App::_HelpMenuItem_Action},
+        {"ContactUsItem", &App::_ContactUsItem_Action},
+        {"HelpCheckforUpdates", &App::_HelpCheckforUpdates_Action},
+    };
+    for (const auto& [name, handler] : bindings) {
+        const auto h = handler;
+        connect(menus->item(QString::fromLatin1(name)), &QAction::triggered, this, [this, h] { (this->*h)(); });
+    }
 }
 
 App::~App() {
@@ -87,6 +101,7 @@ void App::Event_Opening() {
     applyBooleanSetting(loadpreviewcheckSetting, w.loadpreviewcheck);
     applyBooleanSetting(enablebackupSetting, w.enablebackup);
     applyBooleanSetting(domultithreadSetting, w.domultithread);
+    CheckforUpdates(false);
 }
 
 void App::Event_AppearanceChanged() {

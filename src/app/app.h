@@ -8,6 +8,18 @@
 
 class mainmodule;
 
+// The key under which the build's information list holds the installed version.
+inline const QString pappversion = QStringLiteral("CFBundleVersion");
+
+// A value of the build's information list, or "Not Found".
+QString getplistinfo(const QString& key);
+
+// The Contact Us link: a new mail to the support address about the application.
+QString contactLink(const QString& supportAddress, const QString& appName);
+
+// The download the update question opens on a machine of the given processor.
+QString downloadAddress(const QString& cpuArchitecture);
+
 // The application object: one instance for the life of the process.
 class App : public QObject {
     Q_OBJECT
@@ -46,13 +58,33 @@ public:
     [[noreturn]] void Event_Closing();
     void Event_AppearanceChanged();
 
+    // Menu handlers, bound to their items by name; true when the item was handled.
+    bool _ClearListItem_Action();
+    bool _LoadFilesItem_Action();
+    bool _LoadFoldersItem_Action();
+    bool _RevertChangesItem_Action();
+    bool _AboutItem_Action();
+    bool _HelpMenuItem_Action();
+    bool _ContactUsItem_Action();
+    bool _HelpCheckforUpdates_Action();
+
     void loadsettings();
     // The same for a window that is opening (the main window's opening passes itself).
     void loadsettings(mainmodule& window);
+
+    // Asks the update server off the main thread; the answer is shown when it comes. Without
+    // verbose, only a newer version is shown (as the download question).
+    void CheckforUpdates(bool verbose);
+
+signals:
+    // A check has ended and shown what it had to show.
+    void updateCheckEnded(int outcome);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void bindMenuHandlers();
+    void reportUpdate(const QString& replyVersion, const QString& localVersion, bool verbose);
     QPointer<MenuBar1> menus;
 };

@@ -1,8 +1,10 @@
 #include "app/app.h"
 #include "app/filetypes.h"
 #include "mainwindow/mainmodule.h"
+#include "platform/paths.h"
 
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char** argv) {
     // Early start-up: the file types exist before the application object does.
@@ -12,6 +14,9 @@ int main(int argc, char** argv) {
     App app;
     QApplication::setApplicationName(app.justappname);
     QApplication::setApplicationVersion(app.ShortVersion);
+    // The desktop entry and the windows share the application's icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(TARVOLEN_BUNDLE_ID));
+    QApplication::setWindowIcon(QIcon(resourcesFolder() + QStringLiteral("/App.png")));
     app.installEvents();
 
     // The main window is the default window: made (and opened) here, with the menu bar, before

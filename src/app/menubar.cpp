@@ -1,24 +1,27 @@
 #include "app/menubar.h"
 
+#include "app/editcommands.h"
+
 #include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QKeySequence>
 #include <QMenu>
 #include <QWidget>
 
 namespace {
 
+const std::pair<const char*, EditCommand> editItems[] = {
+    {"EditUndo", EditCommand::Undo},   {"EditCut", EditCommand::Cut},     {"EditCopy", EditCommand::Copy},
+    {"EditPaste", EditCommand::Paste}, {"EditClear", EditCommand::Delete}, {"EditSelectAll", EditCommand::SelectAll}};
+
 // Shortcuts are written with Cmd, the platform's command modifier (Ctrl here).
 QKeySequence shortcutFor(const char* text) {
     QString s = QString::fromLatin1(text);
     s.replace("Cmd+", "Ctrl+");
     return QKeySequence(s);
-}
-
-// Runs a standard editing command on the focused text field, when it has that command.
-void editFocused(const char* slot) {
-    QWidget* w = QApplication::focusWidget();
-    if (!w || w->metaObject()->indexOfSlot((QByteArray(slot) + "()").constData()) < 0) return;
-    QMetaObject::invokeMethod(w, slot);
 }
 
 }  // namespace
@@ -33,13 +36,40 @@ MenuBar1::MenuBar1() {
     connect(item("FileQuit"), &QAction::triggered, this, [this] {
         if (quit) quit();
     });
-    const std::pair<const char*, const char*> edits[] = {
-        {"EditUndo", "undo"}, {"EditCut", "cut"},     {"EditCopy", "copy"},
-        {"EditPaste", "paste"}, {"EditClear", "del"}, {"EditSelectAll", "selectAll"}};
-    for (const auto& [name, slot] : edits) {
-        const char* command = slot;
-        connect(item(name), &QAction::triggered, this, [command] { editFocused(command); });
+    for (const auto& [name, command] : editItems) {
+        const EditCommand c = command;
+        connect(item(QString::fromLatin1(name)), &QAction::triggered, this, [c] {
+            runEditCommand(QApplication::focusWidget(), c);
+        });
     }
+    // The items follow the focused field, so that their shortcuts reach the list and the
+    // buttons whenever no field could take them.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { watchField(now); });
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &MenuBar1::updateEditItems);
+    connect(menu("EditMenu"), &QMenu::aboutToShow, this, &MenuBar1::updateEditItems);
+    watchField(QApplication::focusWidget());
+}
+
+void MenuBar1::watchField(QWidget* focus) {
+    for (const QMetaObject::Connection& c : fieldWatch) disconnect(c);
+    fieldWatch.clear();
+    if (QLineEdit* line = editableLine(focus)) {
+        fieldWatch << connect(line, &QLineEdit::selectionChanged, this, &MenuBar1::updateEditItems)
+                   << connect(line, &QLineEdit::textChanged, this, &MenuBar1::updateEditItems);
+    } else if (auto* text = qobject_cast<QTextEdit*>(focus)) {
+        fieldWatch << connect(text, &QTextEdit::selectionChanged, this, &MenuBar1::updateEditItems)
+                   << connect(text, &QTextEdit::textChanged, this, &MenuBar1::updateEditItems);
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(focus)) {
+        fieldWatch << connect(plain, &QPlainTextEdit::selectionChanged, this, &MenuBar1::updateEditItems)
+                   << connect(plain, &QPlainTextEdit::textChanged, this, &MenuBar1::updateEditItems);
+    }
+    updateEditItems();
+}
+
+void MenuBar1::updateEditItems() {
+    const EditAbilities can = editAbilities(QApplication::focusWidget());
+    for (const auto& [name, command] : editItems)
+        if (QAction* a = item(QString::fromLatin1(name))) a->setEnabled(can.allows(command));
 }
 
 QMenu* MenuBar1::addMenuNamed(const char* name, const char* text) {

@@ -32,5 +32,10 @@ private:
     QMenu* addMenuNamed(const char* name, const char* text);
     void addItems(const char* menuName, std::initializer_list<ItemEntry> items);
 
+    // Enables each Edit item as the focused text field allows it.
+    void updateEditItems();
+    void watchField(QWidget* focus);
+
     std::function<void()> quit;
+    QList<QMetaObject::Connection> fieldWatch;
 };

@@ -1,5 +1,7 @@
 #include "app/toolbar.h"
 
+#include "app/commands.h"
+#include "mainwindow/mainmodule.h"
 #include "platform/paths.h"
 
 #include <QFileInfo>
@@ -59,12 +61,18 @@ NSToolbarButton::NSToolbarButton(int width, int height) : frame(width, height) {
     connect(this, &QToolButton::clicked, this, [this] { Action(); });
 }
 
-void NSToolbarLoadFiles::Action() {}
-void NSToolbarLoadFolders::Action() {}
-void NSToolbarChangeNow::Action() {}
-void NSToolbarrevertchange::Action() {}
-void NSToolbarClearList::Action() {}
-void NSToolbarUnSelectAll::Action() {}
+namespace {
+void toolbarCommand(Command command) {
+    runCommand(mainmodule::instance(), CommandSource::Toolbar, command);
+}
+}  // namespace
+
+void NSToolbarLoadFiles::Action() { toolbarCommand(Command::LoadFiles); }
+void NSToolbarLoadFolders::Action() { toolbarCommand(Command::LoadFolders); }
+void NSToolbarChangeNow::Action() { toolbarCommand(Command::ChangeNow); }
+void NSToolbarrevertchange::Action() { toolbarCommand(Command::RevertChanges); }
+void NSToolbarClearList::Action() { toolbarCommand(Command::ClearList); }
+void NSToolbarUnSelectAll::Action() { toolbarCommand(Command::UnselectAll); }
 
 QIcon toolbarSymbolImage(const QString& symbolName) {
     for (const SymbolIcon& s : symbolIcons) {

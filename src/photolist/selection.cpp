@@ -9,20 +9,16 @@
 
 #include <QAction>
 #include <QMenu>
-#include <stdexcept>
 
 namespace {
 const QString kThisPhoto = QStringLiteral("This Photo Properties");
 }
 
-// Takes a row "This Photo Properties" out of the actions popup; nothing when it has none.
+// Takes a row "This Photo Properties" out of the actions popup; nothing when it has none. The
+// row is found by its text, never selected on the way, so the page shown stays.
 void mainmodule::removeThisPhotoRow() {
-    try {
-        actionmenu->SelectRowWithValue(kThisPhoto);
-    } catch (const std::invalid_argument&) {
-        return;
-    }
-    actionmenu->RemoveRowAt(actionmenu->SelectedRowIndex());
+    for (int row = actionmenu->RowCount() - 1; row >= 0; --row)
+        if (actionmenu->RowTextAt(row) == kThisPhoto) return actionmenu->RemoveRowAt(row);
 }
 
 void mainmodule::filelisting_SelectionChanged() {

@@ -25,6 +25,8 @@ public:
         fixtures::makeRecordingExiftool(appenv::resources());
         setResourcesFolderOverride(appenv::resources());
         application = new App;
+        // The start-up update check asks a port where nothing listens: refused at once, silent.
+        application->updatepath = QStringLiteral("http://127.0.0.1:9/ver/tarvolen.txt");
         application->installEvents();
         mainmodule::instance();
         application->Event_Opening();

@@ -1,0 +1,90 @@
+#include "app/commands.h"
+
+#include "app/shellservices.h"
+#include "mainwindow/mainmodule.h"
+#include "run/progresswindow.h"
+
+using Step = CommandStep;
+
+CommandPlan planCommand(CommandSource source, Command command, const CommandState& s) {
+    const bool menu = source == CommandSource::Menu;
+    if (command == Command::UnselectAll) {
+        if (menu) return {{}, false};
+        if (s.rows < 1) return {};
+        return {{Step::unselectAll}};
+    }
+    if (command == Command::RevertChanges && menu) return {{Step::dorevertalldates}};
+    // Every other command would touch the list or the snapshot a run is reading.
+    if (s.running) return {{}, false};
+
+    switch (command) {
+        case Command::LoadFiles: return {{Step::loadfiles}};
+        case Command::LoadFolders: return {{Step::loadfolders}};
+        case Command::ClearList:
+            if (menu) return {{Step::clearlist}};
+            return {{Step::dropPendingWork, Step::clearlist}};
+        case Command::RevertChanges:
+            if (s.gotprog) return {{Step::dorevertalldates, Step::undoprecheck}};
+            return {{Step::dorevertalldates}};
+        case Command::ChangeNow: {
+            if (menu) return {{}, false};
+            CommandPlan plan;
+            if (s.isdirty && s.currentrow >= 0) plan.steps.push_back(Step::confirmdoupdate);
+            plan.steps.push_back(Step::startRunning);
+            if (s.rows < 1) {
+                plan.steps.push_back(Step::nothingToProcess);
+                return plan;
+            }
+            for (Step step : {Step::emptyRunLists, Step::showProgress, Step::precheck}) plan.steps.push_back(step);
+            return plan;
+        }
+        case Command::UnselectAll: break;
+    }
+    return {{}, false};
+}
+
+void performCommandStep(mainmodule& w, Step step) {
+    switch (step) {
+        case Step::loadfiles: w.loadfiles(); return;
+        case Step::loadfolders: w.loadfolders(); return;
+        case Step::clearlist: w.clearlist(); return;
+        case Step::dropPendingWork:
+            w.isdirty = false;
+            w.faillist.set({});
+            return;
+        case Step::dorevertalldates: w.dorevertalldates(); return;
+        case Step::undoprecheck: w.undoprecheck(); return;
+        case Step::confirmdoupdate: w.confirmdoupdate(w.currentrow); return;
+        case Step::startRunning:
+            w.isrunning = true;
+            w.isdirty = false;
+            return;
+        case Step::nothingToProcess:
+            shellServices().notice(QStringLiteral("Nothing to Process"));
+            w.isrunning = false;
+            return;
+        case Step::emptyRunLists:
+            w.faillist.set({});
+            w.listoffolder.clear();
+            return;
+        case Step::showProgress: {
+            w.ProgressWheel1->setVisible(true);
+            progresswindow& progress = progresswindow::instance();
+            progress.statustext->setText(QStringLiteral("Starting Date Changing Engine ..."));
+            progress.show();
+            return;
+        }
+        case Step::precheck: w.precheck(); return;
+        case Step::unselectAll:
+            w.filelisting->setSelectedRowIndex(-1);
+            w.thepanel->setSelectedPanelIndex(0);
+            return;
+    }
+}
+
+bool runCommand(mainmodule& w, CommandSource source, Command command) {
+    const CommandState state{w.runactive(), w.gotprog, w.filelisting->RowCount(), w.isdirty, w.currentrow};
+    const CommandPlan plan = planCommand(source, command, state);
+    for (Step step : plan.steps) performCommandStep(w, step);
+    return plan.handled;
+}

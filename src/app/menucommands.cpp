@@ -1,0 +1,95 @@
+// The menu handlers of the application object and the update check they start.
+
+#include "app/about.h"
+#include "app/app.h"
+#include "app/commands.h"
+#include "app/shellservices.h"
+#include "app/updatecheck.h"
+#include "mainwindow/mainmodule.h"
+#include "platform/paths.h"
+
+#include <QFileInfo>
+#include <QSysInfo>
+
+bool App::_ClearListItem_Action() {
+    return runCommand(mainmodule::instance(), CommandSource::Menu, Command::ClearList);
+}
+
+bool App::_LoadFilesItem_Action() {
+    return runCommand(mainmodule::instance(), CommandSource::Menu, Command::LoadFiles);
+}
+
+bool App::_LoadFoldersItem_Action() {
+    return runCommand(mainmodule::instance(), CommandSource::Menu, Command::LoadFolders);
+}
+
+bool App::_RevertChangesItem_Action() {
+    return runCommand(mainmodule::instance(), CommandSource::Menu, Command::RevertChanges);
+}
+
+bool App::_AboutItem_Action() {
+    About::instance().Show();
+    return true;
+}
+
+bool App::_HelpMenuItem_Action() {
+    const QString manual = resourcesFolder() + QStringLiteral("/tarvolen.pdf");
+    if (QFileInfo(manual).isFile()) shellServices().openUrl(QUrl::fromLocalFile(manual));
+    return true;
+}
+
+QString contactLink(const QString& supportAddress, const QString& appName) {
+    return QStringLiteral("mailto:") + supportAddress + QStringLiteral("?subject=") + appName + QStringLiteral(" Help");
+}
+
+bool App::_ContactUsItem_Action() {
+    shellServices().openUrl(QUrl(contactLink(QStringLiteral(TARVOLEN_SUPPORT_ADDRESS), justappname)));
+    return true;
+}
+
+bool App::_HelpCheckforUpdates_Action() {
+    CheckforUpdates(true);
+    return true;
+}
+
+QString getplistinfo(const QString& key) {
+    // The values the build writes into the application's information.
+    if (key.trimmed() == QLatin1String("CFBundleVersion")) return QStringLiteral(TARVOLEN_VERSION);
+    return QStringLiteral("Not Found");
+}
+
+QString downloadAddress(const QString& cpuArchitecture) {
+    if (cpuArchitecture.startsWith(QLatin1String("arm"))) return QStringLiteral(TARVOLEN_DOWNLOAD_ARM64_URL);
+    return QStringLiteral(TARVOLEN_DOWNLOAD_URL);
+}
+
+void App::CheckforUpdates(bool verbose) {
+    const QString local = localVersionText(getplistinfo(pappversion));
+    auto* check = new UpdateCheck(updatepath, this);
+    connect(check, &UpdateCheck::finished, this, [this, check, local, verbose](const QString& reply) {
+        check->deleteLater();
+        reportUpdate(reply, local, verbose);
+    });
+    check->start();
+}
+
+void App::reportUpdate(const QString& reply, const QString& local, bool verbose) {
+    const UpdateOutcome outcome = updateOutcome(reply, local);
+    switch (outcome) {
+        case UpdateOutcome::Unreachable:
+            if (verbose)
+                shellServices().notice(
+                    QStringLiteral("Our Update Server cannot be reached at the moment. Please try again later"));
+            break;
+        case UpdateOutcome::UpToDate:
+            if (verbose) shellServices().notice(QStringLiteral("You are currently up to date"));
+            break;
+        case UpdateOutcome::Newer:
+            // The address opened is the build's, whatever the reply held.
+            if (messagedlg(QStringLiteral("There is an Updated Version ") + reply +
+                           QStringLiteral(" available. Do You Want to Download It Now ?")))
+                shellServices().openUrl(QUrl(downloadAddress(QSysInfo::currentCpuArchitecture())));
+            break;
+    }
+    emit updateCheckEnded(int(outcome));
+}

@@ -1,0 +1,131 @@
+// The built help manual, the desktop entry and what `cmake --install` puts where.
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString binaryDir() {
+    return qEnvironmentVariable("TARVOLEN_BINARY_DIR");
+}
+QString sourceDir() {
+    return qEnvironmentVariable("TARVOLEN_SOURCE_DIR");
+}
+
+struct ToolRun {
+    int status = -1;
+    QString out;
+};
+
+ToolRun run(const QString& program, const QStringList& arguments) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, arguments);
+    if (!p.waitForFinished(120000)) return {};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAll())};
+}
+
+bool have(const char* tool) {
+    return !QStandardPaths::findExecutable(tool).isEmpty();
+}
+
+const int iconSizes[] = {16, 24, 32, 48, 64, 128, 256, 512};
+
+}  // namespace
+
+TEST(Manual, ThePdfHoldsEverySectionOfItsSourceWithItsScreenshots) {
+    if (binaryDir().isEmpty() || !have("pdftotext") || !have("pdftoppm")) GTEST_SKIP() << "needs poppler-utils";
+    const QString pdf = binaryDir() + "/bin/resources/tarvolen.pdf";
+    ASSERT_TRUE(QFileInfo(pdf).isFile());
+
+    QFile source(sourceDir() + "/resources/manual/tarvolen.md");
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QString markdown = QString::fromUtf8(source.readAll());
+    QStringList headings;
+    for (const QString& line : markdown.split('\n'))
+        if (line.startsWith('#')) headings << line.section(' ', 1);
+    ASSERT_GT(headings.size(), 10);
+    const int shots = int(markdown.count("](shot:"));
+
+    const ToolRun text = run("pdftotext", {"-layout", pdf, "-"});
+    ASSERT_EQ(text.status, 0) << text.out.toStdString();
+    qsizetype at = 0;
+    for (const QString& heading : headings) {
+        const qsizetype found = text.out.indexOf(heading, at);
+        EXPECT_GE(found, 0) << "missing or out of order: " << heading.toStdString();
+        if (found >= 0) at = found;
+    }
+
+    const ToolRun images = run("pdfimages", {"-list", pdf});
+    if (images.status == 0) {
+        // Two header lines, then one line per image drawn.
+        EXPECT_GE(images.out.split('\n', Qt::SkipEmptyParts).size() - 2, shots);
+    }
+
+    // Every page turns into a picture with something on it.
+    QTemporaryDir pages;
+    ASSERT_EQ(run("pdftoppm", {"-r", "20", "-png", pdf, pages.path() + "/page"}).status, 0);
+    const QStringList files = QDir(pages.path()).entryList({"page*.png"}, QDir::Files, QDir::Name);
+    ASSERT_GE(files.size(), 3);
+    for (const QString& f : files) {
+        const QImage page(pages.path() + "/" + f);
+        ASSERT_FALSE(page.isNull()) << f.toStdString();
+        int ink = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                if (qGray(page.pixel(x, y)) < 128) ++ink;
+        EXPECT_GT(ink, page.width() * page.height() / 200) << f.toStdString();
+    }
+}
+
+TEST(Desktop, TheEntryIsValid) {
+    if (binaryDir().isEmpty() || !have("desktop-file-validate")) GTEST_SKIP() << "needs desktop-file-utils";
+    const QString entry = binaryDir() + "/" TARVOLEN_BUNDLE_ID ".desktop";
+    ASSERT_TRUE(QFileInfo(entry).isFile());
+    const ToolRun valid = run("desktop-file-validate", {entry});
+    EXPECT_EQ(valid.status, 0);
+    EXPECT_EQ(valid.out, "") << valid.out.toStdString();  // not even a hint
+}
+
+TEST(Desktop, InstallIntoATemporaryPrefix) {
+    if (binaryDir().isEmpty()) GTEST_SKIP() << "needs the build folder";
+    QTemporaryDir prefix;
+    const ToolRun install = run("cmake", {"--install", binaryDir(), "--prefix", prefix.path()});
+    ASSERT_EQ(install.status, 0) << install.out.toStdString();
+    const QString p = prefix.path();
+
+    const QFileInfo program(p + "/bin/tarvolen");
+    EXPECT_TRUE(program.isFile() && program.isExecutable());
+    const QString resources = p + "/share/tarvolen/resources";
+    EXPECT_TRUE(QFileInfo(resources + "/tarvolen.pdf").isFile());
+    EXPECT_FALSE(QImage(resources + "/App.png").isNull());
+    EXPECT_TRUE(QFileInfo(resources + "/icons/edit-undo.xpm").isFile());
+    const QFileInfo exiftool(resources + "/exiftool/exiftool");
+    EXPECT_TRUE(exiftool.exists() && exiftool.isExecutable());
+    // The sources the build made things from are not installed.
+    for (const char* source : {"manual", "appicon", "desktop"}) EXPECT_FALSE(QFileInfo::exists(resources + "/" + source));
+
+    QFile entry(p + "/share/applications/" TARVOLEN_BUNDLE_ID ".desktop");
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(entry.readAll());
+    EXPECT_TRUE(text.contains("\nName=Tarvolen\n"));
+    EXPECT_TRUE(text.contains("\nExec=tarvolen\n"));
+    EXPECT_TRUE(text.contains("\nIcon=" TARVOLEN_BUNDLE_ID "\n"));
+    EXPECT_TRUE(text.contains("\nCategories=Graphics;Photography;\n"));
+    EXPECT_FALSE(text.contains("MimeType"));  // it opens no documents it is handed
+
+    for (int size : iconSizes) {
+        const QString icon = QStringLiteral("%1/share/icons/hicolor/%2x%2/apps/" TARVOLEN_BUNDLE_ID ".png").arg(p).arg(size);
+        const QImage image(icon);
+        EXPECT_EQ(image.size(), QSize(size, size)) << icon.toStdString();
+        EXPECT_TRUE(image.hasAlphaChannel()) << icon.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(p + "/share/icons/hicolor/scalable/apps/" TARVOLEN_BUNDLE_ID ".svg").isFile());
+}
