@@ -253,9 +253,7 @@ public:
     bool runactive() const;
 
     // ---- Application shell ----
-    // While an update or revert run works: the commands that touch the list or the run's
-    // snapshot are refused then.
-    bool runIsActive() const;
+    // (declared here by the application shell)
 
     // ---- Window events and settings ----
     void updateabout();
