@@ -35,6 +35,12 @@ public:
         record(mainmodule::instance());
     }
 
+    // The fresh home goes with the test program, as every other temporary folder does.
+    void TearDown() override {
+        delete freshHome;
+        freshHome = nullptr;
+    }
+
     static void record(mainmodule& w) {
         appenv::Opened& o = openedState;
         o.loadpreviewcheck = w.loadpreviewcheck->Value();
