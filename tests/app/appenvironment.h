@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class App;
 
@@ -17,6 +18,13 @@ struct Opened {
     bool progressShown = true;
 };
 const Opened& opened();
+
+// What the start-up's silent update check did: how many checks ended, what they showed.
+struct StartupCheck {
+    int ended = 0;
+    QStringList shown;  // notices and questions
+};
+const StartupCheck& startupCheck();
 
 QString home();
 QString resources();
