@@ -286,6 +286,7 @@ private:
     // Each subsystem binds its handlers to the controls here (src/mainwindow/bindings.cpp).
     void bindSubsystemHandlers();
     void runOpenHandlers();
+    void centreOnScreen();
 
     // Update run helpers (src/run).
     enum class RunKind { Update, Revert };
@@ -308,6 +309,7 @@ private:
     void sortByName();
     void removeThisPhotoRow();
     void clearPreviews();
+    void showNoPhoto();
 
     QWidget* contentArea = nullptr;
     struct Built;

@@ -45,16 +45,7 @@ void mainmodule::filelisting_SelectionChanged() {
     pFilename1->setText(name);
     if (!fileExists(filelisting->CellTextAt(i, int(iFullPath)))) {
         photoListDialogs().message(this, QStringLiteral("This File does not exists"));
-        thepanel->setSelectedPanelIndex(0);
-        propertytab->setSelectedPanelIndex(0);
-        // The page no longer stands for any photo: it shows no name and no picture, and no
-        // edit on it reaches the photo it showed before.
-        pFilename->setText(QString());
-        pFilename1->setText(QString());
-        clearPreviews();
-        removeThisPhotoRow();
-        actionmenu->setSelectedRowIndex(0);
-        currentrow = -1;
+        showNoPhoto();
         return;
     }
     removeThisPhotoRow();
@@ -62,6 +53,19 @@ void mainmodule::filelisting_SelectionChanged() {
     currentrow = i;
     Dopreviewrow(i);
     isdirty = false;
+}
+
+// The single-photo page of neither layout stands for a photo any more: it shows no name and no
+// picture, it is not the page shown, and no edit on it reaches the photo it showed before.
+void mainmodule::showNoPhoto() {
+    thepanel->setSelectedPanelIndex(0);
+    propertytab->setSelectedPanelIndex(0);
+    pFilename->setText(QString());
+    pFilename1->setText(QString());
+    clearPreviews();
+    removeThisPhotoRow();
+    actionmenu->setSelectedRowIndex(0);
+    currentrow = -1;
 }
 
 void mainmodule::clearPreviews() {
@@ -81,7 +85,8 @@ void mainmodule::Dopreviewrow(std::int64_t row) {
     actionmenu->setSelectedRowIndex(actionmenu->RowCount() - 1);
 
     const QSize viewer = imagepreview->size();
-    const QImage full = loadpicture(path);
+    // Decoded at the size it is shown: a fitted picture keeps its size in the rule below.
+    const QImage full = loadpicture(path, viewer);
     const QSize fitted = previewFitSize(full.size(), viewer);
     if (full.isNull() || fitted.isEmpty()) {
         clearPreviews();
@@ -108,6 +113,9 @@ bool mainmodule::filelisting_ContextualMenuItemSelected(QAction* item) {
     thepanel->setSelectedPanelIndex(0);
     pFilename->setText(QString());
     currentrow = -1;
+    // The removal may have shown another selected photo, and the old-style page still shows
+    // the removed one: neither is named by currentrow now.
+    showNoPhoto();
     const DateValue now = DateValue::now();
     dCreationDate->setDateValue(now);
     dCreationTime->setTimeValue(now);

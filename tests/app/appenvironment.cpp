@@ -10,6 +10,8 @@
 #include "support/fixtures.h"
 
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 namespace {
@@ -60,6 +62,9 @@ public:
         o.rows = w.filelisting->RowCount();
         o.timerOn = w.Timer1->Enabled();
         o.progressShown = progresswindow::instance().isVisible();
+        o.geometry = w.geometry();
+        o.screen = QGuiApplication::primaryScreen()->availableGeometry();
+        o.content = w.content()->size();
         if (w.MainToolbar) {
             o.toolbarVisible = !w.MainToolbar->isHidden();
             for (NSToolbarItem* item : w.MainToolbar->items())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -16,6 +17,8 @@ struct Opened {
     int thepanel = -1, newoldpanel = -1, propertytab = -1, rows = -1;
     bool changenowEnabled = false, toolbarVisible = false, timerOn = true;
     bool progressShown = true;
+    QRect geometry, screen;  // the window's place and the screen's available area
+    QSize content;           // the content area under the menu bar and the toolbar
 };
 const Opened& opened();
 

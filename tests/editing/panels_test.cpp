@@ -1,5 +1,7 @@
 #include "editwindow.h"
 
+#include "app/commands.h"
+
 #include <functional>
 
 namespace {
@@ -343,6 +345,10 @@ TEST_F(EditWindow, ABatchAfterAPageEditLeavesNoStalePage) {
         if (batch.run) batch.run(*w);
         EXPECT_FALSE(w->isdirty) << batch.what;
         EXPECT_TRUE(w->reacttochange) << batch.what;
+        const CommandPlan changeNow = planCommand(CommandSource::Toolbar, Command::ChangeNow,
+                                                  {false, w->gotprog, w->filelisting->RowCount(), w->isdirty, w->currentrow});
+        EXPECT_EQ(std::count(changeNow.steps.begin(), changeNow.steps.end(), CommandStep::confirmdoupdate), 0)
+            << batch.what;
         const std::pair<DateControl*, TimeControl*> page[] = {
             {w->dCreationDate, w->dCreationTime}, {w->dmodificationdate, w->dmodificationtime}, {w->dexifdate, w->dexiftime}};
         for (int kind = 0; kind < 3; ++kind)
