@@ -83,7 +83,7 @@ void runToEnd(mainmodule& w, bool multithread) {
     w.isrunning = true;
     w.faillist.set({});
     w.precheck();
-    while (w.runIsActive()) {
+    while (w.runactive()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QThread::usleep(200);
     }

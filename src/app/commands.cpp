@@ -7,10 +7,6 @@
 
 using Step = CommandStep;
 
-bool mainmodule::runIsActive() const {
-    return isrunning || isreverting || threadsBusy();
-}
-
 CommandPlan planCommand(CommandSource source, Command command, const CommandState& s) {
     const bool menu = source == CommandSource::Menu;
     if (command == Command::UnselectAll) {
@@ -90,7 +86,7 @@ void performCommandStep(mainmodule& w, Step step) {
 }
 
 bool runCommand(mainmodule& w, CommandSource source, Command command) {
-    const CommandState state{w.runIsActive(), w.gotprog, w.filelisting->RowCount(), w.isdirty, w.currentrow};
+    const CommandState state{w.runactive(), w.gotprog, w.filelisting->RowCount(), w.isdirty, w.currentrow};
     const CommandPlan plan = planCommand(source, command, state);
     for (Step step : plan.steps) performCommandStep(w, step);
     return plan.handled;

@@ -11,7 +11,7 @@ enum class Command { LoadFiles, LoadFolders, ChangeNow, RevertChanges, ClearList
 enum class CommandSource { Toolbar, Menu };
 
 struct CommandState {
-    bool running = false;  // mainmodule::runIsActive()
+    bool running = false;  // mainmodule::runactive(): an update or revert run works
     bool gotprog = false;
     int rows = 0;
     bool isdirty = false;

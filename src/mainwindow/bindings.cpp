@@ -6,5 +6,6 @@
 void mainmodule::bindSubsystemHandlers() {
     bindWindowEvents();
     bindPhotoListHandlers();
+    bindEditingHandlers();
     bindUpdateRunHandlers();
 }

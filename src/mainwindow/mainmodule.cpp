@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
 #include <stdexcept>
 
@@ -89,10 +90,16 @@ void mainmodule::build() {
     for (int i = 1; i < tabOrder.size(); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
     resize(minimumSizeHint().expandedTo(QSize(designWidth, designHeight)));
+}
+
+// Placed once the menu bar and the toolbar are in, at the size they give the window.
+void mainmodule::centreOnScreen() {
+    if (QLayout* frame = layout()) frame->activate();
+    resize(size().expandedTo(minimumSizeHint()));
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(0, 0), size());
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
+        QRect placed(QPoint(0, 0), size());
+        placed.moveCenter(screen->availableGeometry().center());
+        move(placed.topLeft());
     }
 }
 
@@ -116,7 +123,11 @@ void mainmodule::open(const std::function<void(mainmodule&)>& afterBinding) {
     if (afterBinding) afterBinding(*this);
     runOpenHandlers();
     if (Opening) Opening();
+    centreOnScreen();
     show();
+    // The first activation is raised here, right after the window opens: a window manager may
+    // activate it later, or never (so the layout shown would not follow "newoldstyle").
+    if (Activated) Activated();
 }
 
 void mainmodule::runOpenHandlers() {

@@ -204,7 +204,30 @@ public:
     void setalltodate(const QString& kind);
     void updatefulldate(std::int64_t row);
     void confirmdoupdate(std::int64_t row);
-    // The editing controls' handlers are declared here by the editing panels.
+    // The editing controls' handlers. Each is bound to a new-style control and to its old-style
+    // twin (named with the suffix 1; updateall1_Pressed is updateall_Pressed(false)): newStyle
+    // says which raised it, and the handler touches that layout's controls only. A kind is 0
+    // creation, 1 modification, 2 EXIF.
+    void bindEditingHandlers();
+    void actionmenu_SelectionChanged();
+    void settodateall_Pressed(int kind);  // settocreationdateall_Pressed, ...
+    void updateall_Pressed(bool newStyle);
+    void updateselected_Pressed(bool newStyle);
+    void dateall_ValueChanged(bool newStyle, int kind, bool invokedByUser);  // dCreationDateall_ValueChanged, ...
+    void timeall_ValueChanged(bool newStyle, int kind);                      // dCreationTimeall_ValueChanged, ...
+    void updatealladdsubtract_Pressed(bool newStyle);
+    void updateselectedaddsubtract_Pressed(bool newStyle);
+    void allyear_Opening(bool newStyle);
+    void updateallinc_Pressed(bool newStyle);
+    void updateselectedinc_Pressed(bool newStyle);
+    void selectdatebtn_Pressed(bool newStyle);
+    // The single-photo page.
+    void pagedate_ValueChanged(bool newStyle, int kind, bool invokedByUser);  // dCreationDate_ValueChanged, ...
+    void pagetime_ValueChanged(bool newStyle, int kind);                      // dCreationTime_ValueChanged, ...
+    bool pagedate_KeyDown(int kind);  // dCreationDate_KeyDown, ...; False: the control handles the key
+    bool pagetime_KeyDown(int kind);  // dCreationTime_KeyDown, ...
+    void settodate_Pressed(bool newStyle, int kind);  // settocreationdate_Pressed, ...
+    void revert_Pressed(bool newStyle);
 
     // ---- Update run ----
     void makelist();
@@ -226,11 +249,11 @@ public:
     void bindUpdateRunHandlers();
     // The revert run works (it does not set isrunning; the commands refuse during it too).
     std::atomic<bool> isreverting{false};
+    // An update or revert run works, or one of their threads has not yet returned.
+    bool runactive() const;
 
     // ---- Application shell ----
-    // While an update or revert run works: the commands that touch the list or the run's
-    // snapshot are refused then.
-    bool runIsActive() const;
+    // (declared here by the application shell)
 
     // ---- Window events and settings ----
     void updateabout();
@@ -263,6 +286,7 @@ private:
     // Each subsystem binds its handlers to the controls here (src/mainwindow/bindings.cpp).
     void bindSubsystemHandlers();
     void runOpenHandlers();
+    void centreOnScreen();
 
     // Update run helpers (src/run).
     enum class RunKind { Update, Revert };
@@ -285,6 +309,7 @@ private:
     void sortByName();
     void removeThisPhotoRow();
     void clearPreviews();
+    void showNoPhoto();
 
     QWidget* contentArea = nullptr;
     struct Built;

@@ -14,8 +14,8 @@ bool readBooleanSetting(const Preferences& prefs, const BooleanSetting& setting)
     return prefs.boolValue(setting.key).value_or(setting.absentValue);
 }
 
-QString readSaveinSetting(const Preferences& prefs) {
-    return prefs.textValue("savein").value_or(QString());
+QString readSaveinSetting(const Preferences& prefs, const char* key) {
+    return prefs.textValue(key).value_or(QString());
 }
 
 bool writeSettings(Preferences& prefs, const SavedSettings& s) {

@@ -16,10 +16,12 @@ inline constexpr BooleanSetting loadpreviewcheckSetting{"loadpreviewcheck", true
 inline constexpr BooleanSetting enablebackupSetting{"enablebackup", false};
 inline constexpr BooleanSetting domultithreadSetting{"domultithread", true};
 inline constexpr BooleanSetting newoldstyleSetting{"newoldstyle", false};
+inline constexpr BooleanSetting enablebackup1Setting{"enablebackup1", false};
 
 bool readBooleanSetting(const Preferences& prefs, const BooleanSetting& setting);
-// "savein": its stored text, or "" (the field is emptied) when absent or of another type.
-QString readSaveinSetting(const Preferences& prefs);
+// "savein" (or "savein1"): its stored text, or "" (the field is emptied) when absent or of
+// another type.
+QString readSaveinSetting(const Preferences& prefs, const char* key = "savein");
 
 // Everything the main window saves, as its controls hold it.
 struct SavedSettings {

@@ -12,6 +12,7 @@
 #include "mainwindow/mainmodule.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QEvent>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -49,8 +50,9 @@ private:
 }  // namespace
 
 int keptInside(int left, int width, Span container) {
-    if (left >= container.left && left + width <= container.left + container.width) return left;
-    return container.left + half(container.width - width);
+    // Held at the nearest edge, so the control moves steadily as the window grows.
+    const int last = container.left + std::max(0, container.width - width);
+    return std::clamp(left, container.left, last);
 }
 
 ResizingLefts resizingLefts(const ResizingInput& in) {
@@ -109,8 +111,13 @@ void mainmodule::Event_Opening() {
     QDir().mkpath(*tf);
     tf = applicationSupportFolder();
 
+    // The old-style layout's backup pair is restored from its own keys, as saved: else the
+    // box and field the user sees would differ from what was saved under them.
+    const Preferences prefs;
+    enablebackup1->setValue(readBooleanSetting(prefs, enablebackup1Setting));
+    backupfolder1->setTextValue(readSaveinSetting(prefs, "savein1"));
     if (!app->forappstore) {
-        backupfolder->setTextValue(readSaveinSetting(Preferences()));
+        backupfolder->setTextValue(readSaveinSetting(prefs));
     } else {
         const ScopedFolderRestore restored = restoreScopedFolder(*tf);
         if (restored.found) {

@@ -23,7 +23,8 @@ struct ResizingLefts {
     int thisphotopanel = 0;
 };
 
-// A left edge that would put the control outside its container centres it in the container.
+// A left edge that would put the control outside its container is held at the container's
+// nearest edge.
 int keptInside(int left, int width, Span container);
 
 ResizingLefts resizingLefts(const ResizingInput& in);

@@ -23,7 +23,8 @@ bool ListEvents::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::DragEnter: {
             auto* drag = static_cast<QDragEnterEvent*>(event);
-            if (!window.filelisting_DragEnter(drag->mimeData())) drag->acceptProposedAction();
+            if (window.filelisting_DragEnter(drag->mimeData())) drag->ignore();
+            else drag->acceptProposedAction();
             return true;
         }
         case QEvent::DragMove:
@@ -31,6 +32,10 @@ bool ListEvents::eventFilter(QObject* watched, QEvent* event) {
             return true;
         case QEvent::Drop: {
             auto* drop = static_cast<QDropEvent*>(event);
+            if (window.filelisting_DragEnter(drop->mimeData())) {
+                drop->ignore();
+                return true;
+            }
             drop->acceptProposedAction();
             window.filelisting_DropObject(droppedItems(drop->mimeData()));
             return true;
@@ -61,4 +66,7 @@ void mainmodule::bindPhotoListHandlers() {
         [this](CellGraphics& g, int row, int column) { return filelisting_PaintCellText(g, row, column); },
         filelisting));
     filelisting->viewport()->installEventFilter(new ListEvents(*this, filelisting));
+    // The switch's effect shows when it is switched, not at some later repaint.
+    QObject::connect(loadpreviewcheck, &QAbstractButton::toggled, filelisting->viewport(),
+                     qOverload<>(&QWidget::update));
 }

@@ -3,8 +3,11 @@
 #include "photolist/photorow.h"
 
 #include <QDir>
-#include <QSet>
+#include <QFile>
 #include <array>
+#include <optional>
+#include <set>
+#include <sys/stat.h>
 
 namespace {
 
@@ -17,12 +20,19 @@ QFileInfo resolved(const QFileInfo& child) {
     return target.isEmpty() ? child : QFileInfo(target);
 }
 
-void walk(const QFileInfo& folder, bool subFolders, const FolderWalk& w, QSet<QString>& walking) {
-    const QString self = folder.canonicalFilePath();
-    walking.insert(self);
+// A folder by its device and inode: links and loops lead to folders already walked.
+using FolderKey = std::pair<quint64, quint64>;
+
+std::optional<FolderKey> folderKey(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
+    return FolderKey{quint64(info.st_dev), quint64(info.st_ino)};
+}
+
+// Each real folder is walked once, so the cost stays linear in the tree whatever its links.
+void walk(const QString& folder, bool subFolders, const FolderWalk& w, std::set<FolderKey>& walked) {
     const QFileInfoList children =
-        QDir(folder.absoluteFilePath())
-            .entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+        QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
     int count = 0;
     for (const QFileInfo& link : children) {
         ++count;
@@ -30,9 +40,9 @@ void walk(const QFileInfo& folder, bool subFolders, const FolderWalk& w, QSet<QS
         const bool refresh = [&] {
             if (child.isDir()) {
                 if (isPackageFolder(child)) return false;
-                const bool hidden = child.fileName().startsWith(u'.');
-                if (subFolders && !hidden && !walking.contains(child.canonicalFilePath()))
-                    walk(child, true, w, walking);
+                if (!subFolders || child.fileName().startsWith(u'.')) return true;
+                const QString path = child.absoluteFilePath();
+                if (const auto key = folderKey(path); key && walked.insert(*key).second) walk(path, true, w, walked);
                 return true;
             }
             if (!hasAcceptedExtension(child.fileName())) return true;
@@ -40,7 +50,6 @@ void walk(const QFileInfo& folder, bool subFolders, const FolderWalk& w, QSet<QS
         }();
         if (refresh && count % 10 == 0) w.refreshCounter();
     }
-    walking.remove(self);
 }
 
 }  // namespace
@@ -57,7 +66,8 @@ bool isPackageFolder(const QFileInfo& folder) {
 bool walkFolder(const QString& folder, bool subFolders, const FolderWalk& w) {
     const QFileInfo info = resolved(QFileInfo(folder));
     if (isApplicationName(info.fileName())) return false;
-    QSet<QString> walking;
-    walk(info, subFolders, w, walking);
+    std::set<FolderKey> walked;
+    if (const auto key = folderKey(info.absoluteFilePath())) walked.insert(*key);
+    walk(info.absoluteFilePath(), subFolders, w, walked);
     return true;
 }

@@ -20,6 +20,7 @@ struct FolderWalk {
 };
 
 // Walks the folder (links resolved), descending into sub-folders when asked. An application
-// folder is not walked at all; hidden sub-folders and links back to a folder being walked are
-// not descended into. Gives false when the folder was an application and nothing happened.
+// folder is not walked at all; hidden sub-folders are not descended into, and each real folder
+// (by device and inode) is walked once per call, however many links lead to it. Gives false
+// when the folder was an application and nothing happened.
 bool walkFolder(const QString& folder, bool subFolders, const FolderWalk& walk);

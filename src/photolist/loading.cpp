@@ -4,11 +4,13 @@
 #include "mainwindow/mainmodule.h"
 #include "photolist/dialogs.h"
 #include "photolist/folderwalk.h"
+#include "photolist/listevents.h"
 #include "photolist/pauses.h"
 #include "photolist/photorow.h"
 #include "photolist/pictures.h"
 
 #include <QFileInfo>
+#include <algorithm>
 
 namespace {
 
@@ -121,7 +123,12 @@ void mainmodule::filelisting_Opening() {
     isdirty = false;
 }
 
-bool mainmodule::filelisting_DragEnter(const QMimeData*) { return false; }
+// A drag is refused (True) unless it carries a local file or folder, as the list's registered
+// file types say; a drop of anything else would still clear gotprog.
+bool mainmodule::filelisting_DragEnter(const QMimeData* data) {
+    const QStringList items = droppedItems(data);
+    return std::all_of(items.begin(), items.end(), [](const QString& item) { return item.isEmpty(); });
+}
 
 void mainmodule::filelisting_DropObject(const QStringList& items) {
     processinfo->setText(QStringLiteral("Loading Photos to List"));

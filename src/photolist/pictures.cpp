@@ -6,25 +6,42 @@
 #include "platform/imagepicture.h"
 #include "platform/imagesource.h"
 
-#include <QFileInfo>
+namespace {
 
-bool isvaslidjpg(const QString& path) {
-    // Only a regular file can be a photo; reading a pipe or a device named like one would hang.
-    if (!fileExists(path) || !QFileInfo(path).isFile()) return false;
-    return ImageSource(path).isReadable();
-}
+int orientationOf(const QString& path) { return ImageSource(path).orientation(); }
 
-QImage loadpicturefast(const QString& path) {
-    const int orientation = ImageSource(path).orientation();
-    const QImage thumbnail = readThumbnailImage(path);
+QImage fittedThumbnail(const QImage& thumbnail, int orientation) {
     if (thumbnail.isNull()) return {};
     const QSize target = thumbnailTargetSize(thumbnail.size(), orientation);
     if (target.isEmpty()) return {};
     return turnedImage(thumbnail.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), orientation);
 }
 
-QImage loadpicture(const QString& path) {
-    if (!hasAcceptedExtension(path)) return {};
-    const int orientation = ImageSource(path).orientation();
-    return turnedImage(readFirstImage(path, orientation), orientation);
+}  // namespace
+
+bool isvaslidjpg(const QString& path) {
+    return isRegularFile(path) && ImageSource(path).isReadable();
+}
+
+QImage loadpicturefast(const QString& path) {
+    if (!isRegularFile(path)) return {};
+    const int orientation = orientationOf(path);
+    return fittedThumbnail(readThumbnailImage(path, orientation), orientation);
+}
+
+QImage loadstoredthumbnail(const QString& path) {
+    if (!isRegularFile(path)) return {};
+    const int orientation = orientationOf(path);
+    return fittedThumbnail(readStoredThumbnail(path, orientation), orientation);
+}
+
+QImage loadpicture(const QString& path, QSize viewer) {
+    if (!hasAcceptedExtension(path) || !isRegularFile(path)) return {};
+    const int orientation = orientationOf(path);
+    DecodeSize size;
+    if (viewer.isValid())
+        size = [=](QSize stored) {
+            return turnedSize(previewFitSize(turnedSize(stored, orientation), viewer), orientation);
+        };
+    return turnedImage(readFirstImage(path, orientation, size), orientation);
 }

@@ -9,20 +9,16 @@
 
 #include <QAction>
 #include <QMenu>
-#include <stdexcept>
 
 namespace {
 const QString kThisPhoto = QStringLiteral("This Photo Properties");
 }
 
-// Takes a row "This Photo Properties" out of the actions popup; nothing when it has none.
+// Takes a row "This Photo Properties" out of the actions popup; nothing when it has none. The
+// row is found by its text, never selected on the way, so the page shown stays.
 void mainmodule::removeThisPhotoRow() {
-    try {
-        actionmenu->SelectRowWithValue(kThisPhoto);
-    } catch (const std::invalid_argument&) {
-        return;
-    }
-    actionmenu->RemoveRowAt(actionmenu->SelectedRowIndex());
+    for (int row = actionmenu->RowCount() - 1; row >= 0; --row)
+        if (actionmenu->RowTextAt(row) == kThisPhoto) return actionmenu->RemoveRowAt(row);
 }
 
 void mainmodule::filelisting_SelectionChanged() {
@@ -49,16 +45,7 @@ void mainmodule::filelisting_SelectionChanged() {
     pFilename1->setText(name);
     if (!fileExists(filelisting->CellTextAt(i, int(iFullPath)))) {
         photoListDialogs().message(this, QStringLiteral("This File does not exists"));
-        thepanel->setSelectedPanelIndex(0);
-        propertytab->setSelectedPanelIndex(0);
-        // The page no longer stands for any photo: it shows no name and no picture, and no
-        // edit on it reaches the photo it showed before.
-        pFilename->setText(QString());
-        pFilename1->setText(QString());
-        clearPreviews();
-        removeThisPhotoRow();
-        actionmenu->setSelectedRowIndex(0);
-        currentrow = -1;
+        showNoPhoto();
         return;
     }
     removeThisPhotoRow();
@@ -66,6 +53,19 @@ void mainmodule::filelisting_SelectionChanged() {
     currentrow = i;
     Dopreviewrow(i);
     isdirty = false;
+}
+
+// The single-photo page of neither layout stands for a photo any more: it shows no name and no
+// picture, it is not the page shown, and no edit on it reaches the photo it showed before.
+void mainmodule::showNoPhoto() {
+    thepanel->setSelectedPanelIndex(0);
+    propertytab->setSelectedPanelIndex(0);
+    pFilename->setText(QString());
+    pFilename1->setText(QString());
+    clearPreviews();
+    removeThisPhotoRow();
+    actionmenu->setSelectedRowIndex(0);
+    currentrow = -1;
 }
 
 void mainmodule::clearPreviews() {
@@ -85,7 +85,8 @@ void mainmodule::Dopreviewrow(std::int64_t row) {
     actionmenu->setSelectedRowIndex(actionmenu->RowCount() - 1);
 
     const QSize viewer = imagepreview->size();
-    const QImage full = loadpicture(path);
+    // Decoded at the size it is shown: a fitted picture keeps its size in the rule below.
+    const QImage full = loadpicture(path, viewer);
     const QSize fitted = previewFitSize(full.size(), viewer);
     if (full.isNull() || fitted.isEmpty()) {
         clearPreviews();
@@ -112,6 +113,9 @@ bool mainmodule::filelisting_ContextualMenuItemSelected(QAction* item) {
     thepanel->setSelectedPanelIndex(0);
     pFilename->setText(QString());
     currentrow = -1;
+    // The removal may have shown another selected photo, and the old-style page still shows
+    // the removed one: neither is named by currentrow now.
+    showNoPhoto();
     const DateValue now = DateValue::now();
     dCreationDate->setDateValue(now);
     dCreationTime->setTimeValue(now);

@@ -11,13 +11,17 @@ QString fourDigitYearFormat(const QString& shortFormat) {
     return format;
 }
 
-QString timeFormatWithSeconds(const QString& shortFormat) {
-    QString format = shortFormat;
-    if (format.contains(QStringLiteral("ss"))) return format;
-    static const QRegularExpression minutes(QStringLiteral("mm"));
-    if (format.contains(minutes)) format.replace(minutes, QStringLiteral("mm:ss"));
-    else format = QStringLiteral("HH:mm:ss");
-    return format;
+QString timeControlFormat(const QLocale& locale) {
+    // The locale's long time form without its zone name: one set of separators, as the list shows.
+    QString format;
+    bool quoted = false;
+    for (QChar c : locale.timeFormat(QLocale::LongFormat)) {
+        if (c == u'\'') quoted = !quoted;
+        if (!quoted && c == u't') continue;
+        format += c;
+    }
+    format = format.trimmed();
+    return format.contains(u's') ? format : QStringLiteral("HH:mm:ss");
 }
 
 namespace {
@@ -83,7 +87,7 @@ TimeControl::TimeControl(QWidget* parent, const QLocale& locale) : QTimeEdit(par
     value = ::DateValue::fromFields(2016, 4, 14, 0, 0, 0);
     zoneFree(this);
     setLocale(locale);
-    setDisplayFormat(timeFormatWithSeconds(locale.timeFormat(QLocale::ShortFormat)));
+    setDisplayFormat(timeControlFormat(locale));
     setFrame(false);
     setTime(value.qtime());
     connect(this, &QTimeEdit::timeChanged, this, &TimeControl::edited);

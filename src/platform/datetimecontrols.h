@@ -12,8 +12,8 @@
 
 // The locale's short date form with a four-digit year.
 QString fourDigitYearFormat(const QString& shortFormat);
-// The locale's short time form with seconds, keeping its 12- or 24-hour form.
-QString timeFormatWithSeconds(const QString& shortFormat);
+// The locale's long time form (seconds, its 12- or 24-hour form) without the zone name.
+QString timeControlFormat(const QLocale& locale);
 
 // Shows the date of its value; the time of day it holds is kept as written.
 class DateControl : public QDateEdit {

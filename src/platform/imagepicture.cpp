@@ -1,8 +1,10 @@
 #include "platform/imagepicture.h"
 
 #include "platform/exiv2support.h"
+#include "platform/filetimes.h"
 #include "platform/imagesource.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImageReader>
 #include <QTransform>
@@ -15,17 +17,43 @@ namespace {
 // Qt refuses pictures over 128 MB by default, which a 40-megapixel photo passes.
 void raiseAllocationLimit() {
     static std::once_flag once;
-    std::call_once(once, [] { QImageReader::setAllocationLimit(2048); });
-}
-
-QImage limited(QImage image, int maxPixelSize) {
-    if (image.isNull() || std::max(image.width(), image.height()) <= maxPixelSize) return image;
-    return image.scaled(maxPixelSize, maxPixelSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    std::call_once(once, [] { QImageReader::setAllocationLimit(1024); });
 }
 
 QSize limitedSize(QSize size, int maxPixelSize) {
     if (std::max(size.width(), size.height()) <= maxPixelSize) return size;
     return size.scaled(maxPixelSize, maxPixelSize, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
+DecodeSize limitedTo(int maxPixelSize) {
+    return [maxPixelSize](QSize stored) { return limitedSize(stored, maxPixelSize); };
+}
+
+QSize wanted(const DecodeSize& size, QSize stored) {
+    const QSize target = size ? size(stored) : stored;
+    return target.isEmpty() ? QSize() : target;
+}
+
+// Decodes through Qt's reader straight at the wanted size (JPEG scales while it decodes).
+QImage readScaled(QImageReader& reader, const DecodeSize& size) {
+    raiseAllocationLimit();
+    reader.setAutoTransform(false);
+    const QSize stored = reader.size();
+    if (!isDecodableSize(stored)) return {};
+    const QSize target = wanted(size, stored);
+    if (target.isEmpty()) return {};
+    if (target != stored) reader.setScaledSize(target);
+    QImage image = reader.read();
+    if (!image.isNull() && image.size() != target)
+        image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+
+bool beginsLikeJpeg(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray head = file.read(3);
+    return head == QByteArray("\xFF\xD8\xFF", 3);
 }
 
 struct HeifContext {
@@ -44,7 +72,12 @@ struct HeifContext {
     HeifContext& operator=(const HeifContext&) = delete;
 };
 
-QImage decodeHeif(heif_image_handle* handle, bool applyTransformations) {
+// libheif cannot decode at a smaller size, so a picture that claims too much is refused before
+// it is decoded.
+QImage decodeHeif(heif_image_handle* handle, bool applyTransformations, const DecodeSize& size) {
+    if (!isDecodableSize(QSize(heif_image_handle_get_ispe_width(handle), heif_image_handle_get_ispe_height(handle))) ||
+        !isDecodableSize(QSize(heif_image_handle_get_width(handle), heif_image_handle_get_height(handle))))
+        return {};
     std::unique_ptr<heif_decoding_options, decltype(&heif_decoding_options_free)> options(
         heif_decoding_options_alloc(), &heif_decoding_options_free);
     options->ignore_transformations = applyTransformations ? 0 : 1;
@@ -57,37 +90,45 @@ QImage decodeHeif(heif_image_handle* handle, bool applyTransformations) {
     int stride = 0;
     const uint8_t* data = heif_image_get_plane_readonly(decoded, heif_channel_interleaved, &stride);
     QImage image;
-    if (data && width > 0 && height > 0)
-        image = QImage(data, width, height, stride, QImage::Format_RGBA8888).convertToFormat(QImage::Format_RGB32);
+    if (data && width > 0 && height > 0) {
+        const QImage view(data, width, height, stride, QImage::Format_RGBA8888);
+        const QSize target = wanted(size, view.size());
+        if (!target.isEmpty())
+            image = (target == view.size() ? view : view.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation))
+                        .convertToFormat(QImage::Format_RGB32);
+    }
     heif_image_release(decoded);
     return image;
 }
 
-QImage heifThumbnail(const QString& path, int maxPixelSize) {
+QImage storedHeifThumbnail(const QString& path, int orientation, int maxPixelSize) {
     HeifContext heif(path);
     if (!heif.primary) return {};
     heif_item_id id = 0;
-    if (heif_image_handle_get_list_of_thumbnail_IDs(heif.primary, &id, 1) == 1) {
-        heif_image_handle* thumb = nullptr;
-        if (heif_image_handle_get_thumbnail(heif.primary, id, &thumb).code == heif_error_Ok) {
-            QImage image = decodeHeif(thumb, false);
-            heif_image_handle_release(thumb);
-            if (!image.isNull()) return limited(image, maxPixelSize);
-        }
-    }
-    return limited(decodeHeif(heif.primary, false), maxPixelSize);
+    if (heif_image_handle_get_list_of_thumbnail_IDs(heif.primary, &id, 1) != 1) return {};
+    heif_image_handle* thumb = nullptr;
+    if (heif_image_handle_get_thumbnail(heif.primary, id, &thumb).code != heif_error_Ok) return {};
+    QImage image = decodeHeif(thumb, orientation == 0, limitedTo(maxPixelSize));
+    heif_image_handle_release(thumb);
+    return image;
 }
 
-// The EXIF thumbnail of a JPEG, when it stores a readable one.
-QImage exifThumbnail(const QString& path) {
+// The EXIF thumbnail of a JPEG, when it stores a readable one. Only a file that begins as a
+// JPEG is handed to Exiv2, and only as a JPEG.
+QImage storedExifThumbnail(const QString& path, int maxPixelSize) {
+    if (!beginsLikeJpeg(path)) return {};
     initialiseExiv2();
     try {
-        auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
-        image->readMetadata();
-        const Exiv2::ExifThumbC thumb(image->exifData());
+        Exiv2::JpegImage image(Exiv2::BasicIo::AutoPtr(new Exiv2::FileIo(QFile::encodeName(path).toStdString())), false);
+        image.readMetadata();
+        const Exiv2::ExifThumbC thumb(image.exifData());
         const Exiv2::DataBuf data = thumb.copy();
         if (data.size_ <= 0) return {};
-        return QImage::fromData(data.pData_, int(data.size_));
+        QByteArray bytes(reinterpret_cast<const char*>(data.pData_), int(data.size_));
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, "jpeg");
+        return readScaled(reader, limitedTo(maxPixelSize));
     } catch (const std::exception&) {
         return {};
     }
@@ -95,26 +136,34 @@ QImage exifThumbnail(const QString& path) {
 
 }  // namespace
 
-QImage readThumbnailImage(const QString& path, int maxPixelSize) {
-    raiseAllocationLimit();
-    if (looksLikeHeif(path)) return heifThumbnail(path, maxPixelSize);
-    if (QImage stored = exifThumbnail(path); !stored.isNull()) return limited(stored, maxPixelSize);
-    QImageReader reader(path);
-    reader.setAutoTransform(false);
-    const QSize size = reader.size();
-    if (size.isValid()) reader.setScaledSize(limitedSize(size, maxPixelSize));
-    return limited(reader.read(), maxPixelSize);
+bool isDecodableSize(QSize declared) {
+    return declared.width() > 0 && declared.height() > 0 &&
+           qint64(declared.width()) * qint64(declared.height()) <= kMaxDecodedPixels;
 }
 
-QImage readFirstImage(const QString& path, int orientation) {
-    raiseAllocationLimit();
+QImage readStoredThumbnail(const QString& path, int orientation, int maxPixelSize) {
+    if (!isRegularFile(path)) return {};
+    if (looksLikeHeif(path)) return storedHeifThumbnail(path, orientation, maxPixelSize);
+    return storedExifThumbnail(path, maxPixelSize);
+}
+
+QImage readThumbnailFromPicture(const QString& path, int orientation, int maxPixelSize) {
+    return readFirstImage(path, orientation, limitedTo(maxPixelSize));
+}
+
+QImage readThumbnailImage(const QString& path, int orientation, int maxPixelSize) {
+    if (QImage stored = readStoredThumbnail(path, orientation, maxPixelSize); !stored.isNull()) return stored;
+    return readThumbnailFromPicture(path, orientation, maxPixelSize);
+}
+
+QImage readFirstImage(const QString& path, int orientation, const DecodeSize& size) {
+    if (!isRegularFile(path)) return {};
     if (looksLikeHeif(path)) {
         HeifContext heif(path);
-        return heif.primary ? decodeHeif(heif.primary, orientation == 0) : QImage();
+        return heif.primary ? decodeHeif(heif.primary, orientation == 0, size) : QImage();
     }
     QImageReader reader(path);
-    reader.setAutoTransform(false);
-    return reader.read();
+    return readScaled(reader, size);
 }
 
 QImage turnedImage(const QImage& image, int orientation) {

@@ -162,8 +162,8 @@ std::vector<Range> itemRanges(const std::vector<unsigned char>& d, const Box& il
 }
 
 // Serves libheif the ranges it asks for. libheif 1.15 reads every coded picture whole while it
-// interprets the file, though the properties need none of it: those ranges are handed over
-// unread (as zeros), so a HEIC's dates cost what its boxes cost.
+// interprets the file, though the properties need none of it: those ranges are not read, so a
+// HEIC's dates cost what its boxes cost.
 class HeifReader {
 public:
     explicit HeifReader(RegularFile& file) : file_(file) { findPictureData(); }
@@ -187,13 +187,11 @@ public:
 private:
     int read(void* data, std::size_t size) {
         const std::int64_t end = position_ + std::int64_t(size);
-        bool skipped = false;
+        bool picture = false;
         for (const Range& r : pictures_)
-            if (position_ >= r.start && end <= r.end) skipped = true;
-        if (skipped)
-            std::memset(data, 0, size);
-        else if (!file_.readAt(position_, data, size))
-            return 1;
+            if (position_ >= r.start && end <= r.end) picture = true;
+        // A picture's bytes are not read: libheif's buffer is left as it gave it (zeroed).
+        if (!picture && !file_.readAt(position_, data, size)) return 1;
         position_ = end;
         return 0;
     }

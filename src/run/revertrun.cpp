@@ -11,7 +11,7 @@
 void mainmodule::undoprecheck() {
     if (filelisting->RowCount() == 0) return;
     // Never a second run over the snapshot another one reads.
-    if (runIsActive()) return;
+    if (runactive()) return;
     ProgressWheel1->show();
     processinfo->setText(runtext::reverting);
     progresswindow::instance().theprogress->setValue(0);

@@ -32,6 +32,10 @@ bool mainmodule::threadsBusy() const {
            processThread3.running() || processThread4.running();
 }
 
+bool mainmodule::runactive() const {
+    return isrunning || isreverting || threadsBusy();
+}
+
 void mainmodule::makelist() {
     const std::int64_t n = filelisting->RowCount() - 1;
     TextTable snapshot;

@@ -1,6 +1,7 @@
 #include "appenvironment.h"
 
 #include "app/app.h"
+#include "app/shellservices.h"
 #include "app/toolbar.h"
 #include "mainwindow/mainmodule.h"
 #include "platform/paths.h"
@@ -9,12 +10,15 @@
 #include "support/fixtures.h"
 
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 namespace {
 
 ScopedHome* freshHome = nullptr;
 appenv::Opened openedState;
+appenv::StartupCheck startupState;
 App* application = nullptr;
 
 class AppEnvironment : public ::testing::Environment {
@@ -28,9 +32,23 @@ public:
         // The start-up update check asks a port where nothing listens: refused at once, silent.
         application->updatepath = QStringLiteral("http://127.0.0.1:9/ver/tarvolen.txt");
         application->installEvents();
+        // Nothing the shell shows may wait for an answer here; what it would show is kept.
+        shellServices().notice = [](const QString& text) { startupState.shown << text; };
+        shellServices().askYesNo = [](const QString& question) {
+            startupState.shown << question;
+            return false;
+        };
+        shellServices().openUrl = [](const QUrl&) {};
+        QObject::connect(application, &App::updateCheckEnded, [] { ++startupState.ended; });
         mainmodule::instance();
         application->Event_Opening();
         record(mainmodule::instance());
+    }
+
+    // The fresh home goes with the test program, as every other temporary folder does.
+    void TearDown() override {
+        delete freshHome;
+        freshHome = nullptr;
     }
 
     static void record(mainmodule& w) {
@@ -50,6 +68,9 @@ public:
         o.rows = w.filelisting->RowCount();
         o.timerOn = w.Timer1->Enabled();
         o.progressShown = progresswindow::instance().isVisible();
+        o.geometry = w.geometry();
+        o.screen = QGuiApplication::primaryScreen()->availableGeometry();
+        o.content = w.content()->size();
         if (w.MainToolbar) {
             o.toolbarVisible = !w.MainToolbar->isHidden();
             for (NSToolbarItem* item : w.MainToolbar->items())
@@ -78,6 +99,10 @@ QString support() {
 
 const Opened& opened() {
     return openedState;
+}
+
+const StartupCheck& startupCheck() {
+    return startupState;
 }
 
 App& app() {

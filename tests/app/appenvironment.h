@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
+#include <QStringList>
 
 class App;
 
@@ -15,8 +17,17 @@ struct Opened {
     int thepanel = -1, newoldpanel = -1, propertytab = -1, rows = -1;
     bool changenowEnabled = false, toolbarVisible = false, timerOn = true;
     bool progressShown = true;
+    QRect geometry, screen;  // the window's place and the screen's available area
+    QSize content;           // the content area under the menu bar and the toolbar
 };
 const Opened& opened();
+
+// What the start-up's silent update check did: how many checks ended, what they showed.
+struct StartupCheck {
+    int ended = 0;
+    QStringList shown;  // notices and questions
+};
+const StartupCheck& startupCheck();
 
 QString home();
 QString resources();

@@ -59,6 +59,7 @@ protected:
     }
     void TearDown() override {
         w().isrunning = false;
+        w().isreverting = false;
         w().clearlist();
         if (progresswindow::exists()) progresswindow::instance().hide();
         w().ProgressWheel1->setVisible(false);
@@ -123,7 +124,14 @@ TEST_F(CommandsTest, ClearListFromTheMenuAndTheToolbar) {
     EXPECT_EQ(w().filelisting->RowCount(), 3);  // a run reads the list's snapshot
     EXPECT_EQ(w().faillist.get(), QStringList{"/gone.jpg"});
 
+    // A revert run reads the snapshot as well.
     w().isrunning = false;
+    w().isreverting = true;
+    EXPECT_FALSE(appenv::app()._ClearListItem_Action());
+    click("clearlist");
+    EXPECT_EQ(w().filelisting->RowCount(), 3);
+
+    w().isreverting = false;
     item("ClearListItem")->trigger();
     EXPECT_EQ(w().filelisting->RowCount(), 0);
     EXPECT_EQ(w().faillist.get(), QStringList{"/gone.jpg"});  // the menu's keeps the fail list
@@ -288,6 +296,7 @@ TEST_F(CommandsTest, AboutWindowTextsAndPresses) {
 
 TEST_F(CommandsTest, EditItemsActOnTheFocusedFieldAndLeaveTheListItsKeys) {
     mainmodule& win = w();
+    const int panel = win.newoldpanel->SelectedPanelIndex(), tab = win.propertytab->SelectedPanelIndex();
     win.newoldpanel->setSelectedPanelIndex(1);
     win.propertytab->setSelectedPanelIndex(2);
     win.show();
@@ -338,5 +347,6 @@ TEST_F(CommandsTest, EditItemsActOnTheFocusedFieldAndLeaveTheListItsKeys) {
         EXPECT_FALSE(enabled(name)) << name;
     QTest::keyClick(win.filelisting, Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(win.filelisting->SelectedRowCount(), 3);
-    win.newoldpanel->setSelectedPanelIndex(0);
+    win.newoldpanel->setSelectedPanelIndex(panel);
+    win.propertytab->setSelectedPanelIndex(tab);
 }

@@ -174,6 +174,7 @@ TEST_F(DateWriting, WrittenDatesReadBackThroughTheEngineAndExiftool) {
         {"bare.JPG", false, false},  // no metadata at all: it gets the dates all the same
         {"with exif.heic", true, true},
         {"bare.HEIC", true, false},
+        {"Sommerfest #1 à Köln.heic", true, true},  // blanks, "#", beyond ASCII: one argument line each
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -686,4 +687,14 @@ TEST_F(DateWriting, TheLongLivedExiftoolsEndWithTheProgram) {
     const QStringList children = QString::fromUtf8(f.readAll()).split(' ', Qt::SkipEmptyParts);
     ASSERT_EQ(children.size(), 1);  // the main thread's; the worker's had ended
     EXPECT_TRUE(processGone(children[0]));
+}
+
+TEST_F(DateWriting, ANameWithALineBreakIsWrittenByAStartOfItsOwn) {
+    // An argument line cannot carry it to the long-lived exiftool.
+    useRealExiftool();
+    const QString p = photo("two\nlines.heic");
+    ASSERT_TRUE(fixtures::makeHeic(p, "2001:01:01 00:00:00"));
+    EXPECT_EQ(updateexiftooldatenonstore(p, kDate, 1), WriteResult::Written);
+    EXPECT_EQ(fixtures::exiftoolTag(p, "EXIF:CreateDate"), kDate);
+    EXPECT_EQ(QDir(photos).entryList(QDir::Files | QDir::Hidden), QStringList{"two\nlines.heic"});
 }

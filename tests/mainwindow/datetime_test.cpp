@@ -76,10 +76,20 @@ TEST(DateTimeControls, ShowAFourDigitYearAndSeconds) {
         {"yy-MM-dd", "yyyy-MM-dd"}, {"d MMM", "d MMM yyyy"},
     };
     for (const Case& c : dates) EXPECT_EQ(fourDigitYearFormat(c.in), c.out) << c.in;
+    // One set of separators, as the locale writes its long time ("H.mm.ss" in Finnish, never
+    // "H.mm:ss"), and no zone name.
     struct Case times[] = {
-        {"HH:mm", "HH:mm:ss"}, {"h:mm AP", "h:mm:ss AP"}, {"HH:mm:ss", "HH:mm:ss"}, {"HH", "HH:mm:ss"},
+        {"fi_FI", "H.mm.ss"}, {"da_DK", "HH.mm.ss"}, {"de_DE", "HH:mm:ss"}, {"en_US", "h:mm:ss AP"},
+        {"zh_CN", "HH:mm:ss"}, {"C", "HH:mm:ss"},
     };
-    for (const Case& c : times) EXPECT_EQ(timeFormatWithSeconds(c.in), c.out) << c.in;
+    for (const Case& c : times) {
+        EXPECT_EQ(timeControlFormat(QLocale(c.in)), c.out) << c.in;
+        TimeControl time(nullptr, QLocale(c.in));
+        EXPECT_EQ(time.displayFormat(), c.out) << c.in;
+    }
+    TimeControl finnish(nullptr, QLocale("fi_FI"));
+    finnish.setTimeValue(DateValue::fromFields(2016, 4, 14, 13, 5, 9));
+    EXPECT_EQ(finnish.text(), "13.05.09");
 
     for (const char* name : {"en_US", "de_DE", "ja_JP", "C"}) {
         DateControl date(nullptr, QLocale(name));

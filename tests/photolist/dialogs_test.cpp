@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -38,7 +39,11 @@ TEST(LoadDialogs, TheRealOpenPanelHandsBackThePickedFiles) {
         title = panel->windowTitle();
         accept = panel->labelText(QFileDialog::Accept);
         shownDirectory = panel->directory().absolutePath();
-        panel->selectFile("\"one.jpg\" \"Two.JPE\"");
+        // Typed, as a user would: selectFile depends on the panel's folder model having
+        // been read, which another test's panel can delay.
+        auto* typed = panel->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(typed, nullptr);
+        typed->setText("\"one.jpg\" \"Two.JPE\"");
         QMetaObject::invokeMethod(panel, "accept");
     });
     const auto picked = qtPhotoListDialogs().pickFiles(nullptr, dir.path());

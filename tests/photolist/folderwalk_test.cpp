@@ -4,6 +4,7 @@
 #include "qtprint.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -107,4 +108,41 @@ TEST_F(FolderWalkTest, CounterRefreshAtEveryTenthChildOfEachFolder) {
     QDir(third.path()).mkdir("sub");
     for (int i = 0; i < 9; ++i) ASSERT_TRUE(fixtures::makeTextFile(third.filePath(QString("sub/g%1.txt").arg(i))));
     EXPECT_EQ(walk(third.path(), true).refreshes, 0);
+}
+
+// A deep tree and a web of links: each real folder is walked once, in time linear in the tree.
+TEST_F(FolderWalkTest, DeepTreesAndLinkWebsAreWalkedOnceEach) {
+    // 15 folders in a chain, each with links to both folders below it: through links alone the
+    // one photo at the bottom could be reached 2^14 ways.
+    QString folder = root();
+    QStringList chain;
+    for (int i = 0; i < 15; ++i) {
+        folder += QString("/f%1").arg(i);
+        chain << folder;
+    }
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(fixtures::makeTextFile(folder + "/bottom.jpg"));
+    for (int i = 0; i + 2 < chain.size(); ++i) {
+        ASSERT_TRUE(QFile::link(chain[i + 1], chain[i] + "/link a"));
+        ASSERT_TRUE(QFile::link(chain[i + 2], chain[i] + "/link b"));
+    }
+    QElapsedTimer clock;
+    clock.start();
+    Result web = walk(root(), true);
+    EXPECT_EQ(web.names, QStringList{"bottom.jpg"});
+    EXPECT_LT(clock.elapsed(), 1000);
+
+    // 1,500 levels, one photo at each: the walk costs about what a listing of each folder does.
+    QTemporaryDir deepDir;
+    QString deep = deepDir.path();
+    const int levels = 1500;
+    for (int i = 0; i < levels; ++i) {
+        ASSERT_TRUE(QDir(deep).mkdir("d")) << i;
+        deep += "/d";
+        ASSERT_TRUE(fixtures::makeTextFile(deep + "/p.jpg"));
+    }
+    clock.restart();
+    web = walk(deepDir.path(), true);
+    EXPECT_EQ(web.names.size(), levels);
+    EXPECT_LT(clock.elapsed(), 2000);
 }

@@ -175,6 +175,28 @@ TEST_F(ListWindow, DropEventLoadsItemsInTheirOrder) {
     EXPECT_EQ(startFolders.last(), QFileInfo(a).path());
 }
 
+// Only drags that carry local files or folders are taken: text or a web address is refused
+// and its drop changes nothing (gotprog stays, so a later revert still rewrites the files).
+TEST_F(ListWindow, DragsWithoutLocalFilesAreRefused) {
+    auto text = std::make_unique<QMimeData>();
+    text->setText("some words");
+    auto web = std::make_unique<QMimeData>();
+    web->setUrls({QUrl("https://example.com/x.jpg")});
+    auto file = std::make_unique<QMimeData>();
+    file->setUrls({QUrl::fromLocalFile(photo("drag/a.jpg"))});
+    struct Case { QMimeData* data; bool accepted; };
+    for (const Case& c : {Case{text.get(), false}, {web.get(), false}, {file.get(), true}}) {
+        w->gotprog = true;
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, c.data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w->filelisting->viewport(), &enter);
+        EXPECT_EQ(enter.isAccepted(), c.accepted) << c.data->formats().join(",").toStdString();
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, c.data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w->filelisting->viewport(), &drop);
+        EXPECT_EQ(w->gotprog, !c.accepted);
+    }
+    EXPECT_EQ(column(0), QStringList{"a.jpg"});
+}
+
 TEST_F(ListWindow, DropThatAddsNothingShowsTheFirstPages) {
     ASSERT_TRUE(fixtures::makeTextFile(path("notes.jpg")));
     w->thepanel->setSelectedPanelIndex(2);

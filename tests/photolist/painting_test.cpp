@@ -3,9 +3,12 @@
 
 #include "photolist/celldelegate.h"
 #include "photolist/thumbnailcache.h"
+#include "support/pipeguard.h"
 
 #include <QPainter>
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 
@@ -57,6 +60,28 @@ TEST_F(Painting, ThumbnailsAreDrawnWhileSwitchedOn) {
     EXPECT_FALSE(isBlue(drawn.pixel(40, 20)));
 }
 
+// Switching thumbnails on or off repaints the list at once, so the effect shows when switched.
+TEST_F(Painting, TheThumbnailSwitchRepaintsTheList) {
+    w->filelisting_DropObject({bluePhoto("switch.jpg")});
+    w->show();
+    QApplication::processEvents();
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            paints += e->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    w->filelisting->viewport()->installEventFilter(&counter);
+    for (bool on : {!w->loadpreviewcheck->Value(), w->loadpreviewcheck->Value()}) {
+        counter.paints = 0;
+        w->loadpreviewcheck->setValue(on);
+        QApplication::processEvents();
+        EXPECT_GT(counter.paints, 0) << on;
+    }
+    w->filelisting->viewport()->removeEventFilter(&counter);
+}
+
 TEST_F(Painting, SelectedRowsAreDrawnLargerInBoldItalic) {
     w->filelisting_DropObject({bluePhoto("text.jpg")});
     QImage canvas(300, 62, QImage::Format_RGB32);
@@ -80,4 +105,25 @@ TEST_F(Painting, TheCacheReadsAPhotoAgainOnceItChanges) {
     const QImage second = cachedThumbnail(photo);
     EXPECT_EQ(qRed(second.pixel(10, 10)) > 180, true);
     EXPECT_NE(second.size(), first.size());
+}
+
+// A listed photo that became a pipe: painting, the thumbnail cache and selecting its row go
+// on at once, without a picture.
+TEST_F(Painting, APhotoThatBecameAPipeDoesNotStopTheWindow) {
+    const QString photo = bluePhoto("was.jpg");
+    w->filelisting_DropObject({photo});
+    ASSERT_EQ(w->filelisting->RowCount(), 1);
+    ASSERT_TRUE(QFile::remove(photo));
+    PipeGuard guard(photo);
+    ASSERT_TRUE(guard.made);
+    w->loadpreviewcheck->setValue(true);
+    w->show();
+    QElapsedTimer clock;
+    clock.start();
+    const QImage drawn = drawnList();
+    EXPECT_FALSE(isBlue(drawn.pixel(40, 20)));
+    EXPECT_TRUE(cachedThumbnail(photo).isNull());
+    w->filelisting->setSelectedRowIndex(0);
+    EXPECT_TRUE(w->imagepreview->Image().isNull());
+    EXPECT_LT(clock.elapsed(), 1000);
 }

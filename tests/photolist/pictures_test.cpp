@@ -1,11 +1,18 @@
 #include "photolist/pictures.h"
 
+#include "platform/imagesource.h"
+
+#include "support/craftedpictures.h"
 #include "support/fixtures.h"
+#include "support/pipeguard.h"
 #include "qtprint.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -139,4 +146,95 @@ TEST_F(Pictures, LargePhotosArePreviewed) {
     ASSERT_TRUE(big.save(path("big.jpg"), "JPEG", 50));
     big = QImage();
     EXPECT_EQ(loadpicture(path("big.jpg")).size(), QSize(6000, 6000));
+}
+
+// A phone's HEIC turned by its container and not by EXIF: its thumbnail stands upright like
+// its preview, whether it comes from the stored thumbnail or from the picture.
+TEST_F(Pictures, AHeicTurnedByItsContainerIsUprightInThumbnailAndPreview) {
+    QImage upright(100, 200, QImage::Format_RGB32);
+    upright.fill(Qt::white);
+    QPainter(&upright).fillRect(0, 0, 25, 50, Qt::red);
+    for (int thumbnailSize : {0, 64}) {
+        SCOPED_TRACE(thumbnailSize);
+        const QString file = path(QString("container%1.heic").arg(thumbnailSize));
+        ASSERT_TRUE(fixtures::makeHeicTurnedByContainer(file, upright, 6, thumbnailSize));
+        const QImage full = loadpicture(file);
+        EXPECT_EQ(full.size(), QSize(100, 200));
+        EXPECT_EQ(redCorner(full), 0);
+        const QImage thumb = loadpicturefast(file);
+        EXPECT_EQ(thumb.height(), 160);
+        EXPECT_LT(thumb.width(), thumb.height());
+        EXPECT_EQ(redCorner(thumb), 0);
+    }
+}
+
+namespace {
+
+template <typename F>
+double secondsFor(F&& step) {
+    QElapsedTimer clock;
+    clock.start();
+    step();
+    return clock.nsecsElapsed() / 1e9;
+}
+
+}  // namespace
+
+// Files of a few kilobytes whose headers claim 22000 x 22000 pixels (1.9 GB decoded): nothing
+// is decoded, at once, and the photo shows no picture. A stored thumbnail that claims it is
+// passed over for the photo's own picture.
+TEST_F(Pictures, PictureBombsAreNotDecoded) {
+    const QSize huge(22000, 22000);
+    ASSERT_TRUE(makeMarkedJpeg(path("bomb.jpg"), QSize(64, 64)));
+    ASSERT_TRUE(fixtures::claimPixelSize(path("bomb.jpg"), huge));
+    ASSERT_TRUE(fixtures::makeHeic(path("bomb.heic")));
+    ASSERT_TRUE(fixtures::claimPixelSize(path("bomb.heic"), huge));
+    ASSERT_LT(QFileInfo(path("bomb.jpg")).size(), 8000);
+    ASSERT_LT(QFileInfo(path("bomb.heic")).size(), 8000);
+    ASSERT_EQ(QImageReader(path("bomb.jpg")).size(), huge);
+    ASSERT_EQ(ImageSource(path("bomb.heic")).pixelSize(), huge);
+
+    ASSERT_TRUE(makeMarkedJpeg(path("thumbbomb.jpg"), QSize(640, 480)));
+    ASSERT_TRUE(makeMarkedJpeg(path("thumb.jpg"), QSize(32, 24)));
+    ASSERT_TRUE(fixtures::claimPixelSize(path("thumb.jpg"), huge));
+    ASSERT_TRUE(fixtures::runExiftool(path("thumbbomb.jpg"), {"-ThumbnailImage<=" + path("thumb.jpg"), "-Orientation#=1"}));
+
+    for (const char* name : {"bomb.jpg", "bomb.heic"}) {
+        SCOPED_TRACE(name);
+        QImage preview, thumb;
+        EXPECT_LT(secondsFor([&] { preview = loadpicture(path(name), QSize(396, 222)); }), 0.5);
+        EXPECT_LT(secondsFor([&] { thumb = loadpicturefast(path(name)); }), 0.5);
+        EXPECT_TRUE(preview.isNull());
+        EXPECT_TRUE(thumb.isNull());
+    }
+    QImage thumb;
+    EXPECT_LT(secondsFor([&] { thumb = loadpicturefast(path("thumbbomb.jpg")); }), 0.5);
+    EXPECT_EQ(thumb.size(), QSize(160, 119));
+    EXPECT_EQ(redCorner(thumb), 0);
+}
+
+// The preview is decoded at the size it is shown, not decoded whole and then shrunk.
+TEST_F(Pictures, ThePreviewIsDecodedAtTheSizeShown) {
+    ASSERT_TRUE(makeMarkedJpeg(path("large.jpg"), QSize(8000, 6000)));
+    ASSERT_TRUE(fixtures::runExiftool(path("large.jpg"), {"-Orientation#=6"}));
+    QImage preview;
+    const double scaled = secondsFor([&] { preview = loadpicture(path("large.jpg"), QSize(396, 222)); });
+    EXPECT_EQ(preview.size(), QSize(166, 222));  // 6000 x 8000 once turned
+    EXPECT_EQ(redCorner(preview), 1);
+    const double whole = secondsFor([&] { EXPECT_EQ(loadpicture(path("large.jpg")).size(), QSize(6000, 8000)); });
+    EXPECT_LT(scaled, whole / 3);
+}
+
+// A pipe named like a photo is never opened: reading it would block.
+TEST_F(Pictures, APipeIsNeverOpened) {
+    const QString pipe = path("pipe.heic");
+    PipeGuard guard(pipe);
+    ASSERT_TRUE(guard.made);
+    EXPECT_LT(secondsFor([&] {
+                  EXPECT_TRUE(loadpicturefast(pipe).isNull());
+                  EXPECT_TRUE(loadstoredthumbnail(pipe).isNull());
+                  EXPECT_TRUE(loadpicture(pipe, QSize(396, 222)).isNull());
+                  EXPECT_FALSE(isvaslidjpg(pipe));
+              }),
+              1.0);
 }

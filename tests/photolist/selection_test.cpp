@@ -140,6 +140,33 @@ TEST_F(Selection, DeleteRemovesTheShownPhoto) {
     EXPECT_EQ(w->filelisting->RowCount(), 2);
 }
 
+// "Delete" of the shown photo while other rows are selected: the removal selects another photo
+// alone, yet no page may go on showing a photo that currentrow does not name.
+TEST_F(Selection, AfterDeleteNoPageShowsAPhoto) {
+    for (bool othersSelected : {true, false}) {
+        SCOPED_TRACE(othersSelected);
+        w->filelisting->setSelectedRowIndex(-1);
+        w->filelisting->setSelectedRowIndex(0);
+        expectShown(0);
+        if (othersSelected) w->filelisting->setRowSelectedAt(1, true);
+        QMenu menu;
+        w->filelisting_ConstructContextualMenu(menu, 0, 0);
+        w->filelisting_ContextualMenuItemSelected(menu.actions()[0]);
+        EXPECT_EQ(w->currentrow, -1);
+        EXPECT_EQ(w->thepanel->SelectedPanelIndex(), 0);
+        EXPECT_EQ(w->propertytab->SelectedPanelIndex(), 0);
+        EXPECT_EQ(thisPhotoRows(), 0);
+        EXPECT_TRUE(w->pFilename->text().isEmpty());
+        EXPECT_TRUE(w->pFilename1->text().isEmpty());
+        EXPECT_FALSE(w->imagepreview->hasImage());
+        EXPECT_FALSE(w->imagepreview1->hasImage());
+        const QString before = w->filelisting->CellTextAt(0, 5);
+        w->dCreationDate1->setDateValue(DateValue{2001, 1, 1, 0, 0, 0});
+        EXPECT_EQ(w->filelisting->CellTextAt(0, 5), before);
+    }
+    EXPECT_EQ(w->filelisting->RowCount(), 1);
+}
+
 TEST_F(Selection, TheListsContextMenuDeletes) {
     w->show();
     w->filelisting->setSelectedRowIndex(0);

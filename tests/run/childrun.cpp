@@ -120,7 +120,7 @@ TEST(RunChild, RunsTheFolder) {
     w.precheck();
     std::fputs("go\n", stdout);
     std::fflush(stdout);
-    while (w.runIsActive()) {
+    while (w.runactive()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(1);
     }

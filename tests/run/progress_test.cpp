@@ -44,7 +44,7 @@ TEST_F(RunWindow, TheProgressWindowShowsTheRunAndMayBeClosedDuringIt) {
     ASSERT_TRUE(waitUntil([] { return progresswindow::exists(); }));
     EXPECT_TRUE(progresswindow::instance().isVisible());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    EXPECT_TRUE(w->runIsActive());
+    EXPECT_TRUE(w->runactive());
 
     ASSERT_TRUE(waitForEnd());
     progresswindow& again = progresswindow::instance();

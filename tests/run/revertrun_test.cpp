@@ -20,7 +20,7 @@ TEST_F(RunWindow, TheRevertRunRewritesTheLoadedExifDates) {
     w->dorevertalldates();
     ASSERT_TRUE(w->gotprog);
     w->undoprecheck();
-    EXPECT_TRUE(w->runIsActive());
+    EXPECT_TRUE(w->runactive());
     EXPECT_FALSE(w->isrunning);
     EXPECT_EQ(w->processinfo->text(), "Status : Reverting Dates on Photos");
     EXPECT_FALSE(w->filelisting->isEnabled());
@@ -33,7 +33,7 @@ TEST_F(RunWindow, TheRevertRunRewritesTheLoadedExifDates) {
     EXPECT_TRUE(w->filelisting->isEnabled());
     EXPECT_EQ(w->processinfo->text(), "Status : Reverting Dates on Photos");
     EXPECT_TRUE(w->gotprog);
-    EXPECT_FALSE(w->runIsActive());
+    EXPECT_FALSE(w->runactive());
 }
 
 // A single photo: its date is rewritten and the run ends.
@@ -63,7 +63,7 @@ TEST_F(RunWindow, NothingReplacesTheSnapshotDuringARevertRun) {
     ASSERT_TRUE(fixtures::makeRecordingExiftool(resources, 0, "sleep 0.2"));
     setResourcesFolderOverride(resources);
     w->undoprecheck();
-    ASSERT_TRUE(w->runIsActive());
+    ASSERT_TRUE(w->runactive());
     const auto snapshotSize = [this] { return w->filelist.with([](const TextTable& t) { return t.cellCount(); }); };
     EXPECT_EQ(snapshotSize(), 36);
     w->clearlist();

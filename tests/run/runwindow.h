@@ -107,7 +107,7 @@ protected:
         if (!w) return true;
         QElapsedTimer clock;
         clock.start();
-        while (w->runIsActive()) {
+        while (w->runactive()) {
             if (clock.elapsed() > limitMs) return false;
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             QThread::msleep(2);

@@ -207,11 +207,8 @@ TEST(Program, QuitAsksNoKeepsRunningYesEndsWithZeroAndTheSettingsSurvive) {
 
     // The close answered "No" had already written the settings.
     EXPECT_TRUE(QFile::exists(afterNo));
-    // What the controls were given comes back: the restored keys as stored, the two old-style
-    // keys as the layout has them (they are saved, never restored).
-    QJsonObject expected = stored;
-    expected["enablebackup1"] = false;
-    expected["savein1"] = "";
+    // What the controls were given comes back, the old-style backup pair from its own keys.
+    const QJsonObject expected = stored;
     EXPECT_EQ(readPreferences(program.home.path()), expected);
 
     // A second start reads them again and saves the same.

@@ -26,12 +26,14 @@ TEST(Resizing, LeftEdgesFollowTheRuleWhileTheControlsStayInside) {
     };
     const Case cases[] = {
         // (879 + 38 - 246) * 0.5 = 335.5 -> 335; (900 - 900) * 0.5 = 0 lies left of propertytab,
-        // so TabPanel2 is centred in it instead, and thisphotopanel follows 8 further right.
+        // so TabPanel2 is held at its left edge instead, and thisphotopanel follows 8 further right.
         {0, {335, 15, 23}},
         // A wider window: (1279 + 38 - 246) * 0.5 = 535.5; (1300 - 900) * 0.5 = 200.
         {400, {535, 200, 208}},
         // An odd growth truncates toward zero: (880 + 38 - 246) * 0.5 = 336; (901 - 900) * 0.5 = 0.5.
         {1, {336, 15, 23}},
+        {29, {350, 15, 23}},  // 14 would leave propertytab: held at 15
+        {30, {350, 15, 23}},
         {31, {351, 15, 23}},
         {32, {351, 16, 24}},
     };
@@ -43,11 +45,26 @@ TEST(Resizing, LeftEdgesFollowTheRuleWhileTheControlsStayInside) {
     }
 }
 
-TEST(Resizing, KeptInsideCentresOnlyWhatWouldLeaveItsContainer) {
+TEST(Resizing, KeptInsideHoldsWhatWouldLeaveItsContainerAtTheNearestEdge) {
     const Span container{100, 200};
     EXPECT_EQ(keptInside(100, 50, container), 100);
     EXPECT_EQ(keptInside(250, 50, container), 250);
-    EXPECT_EQ(keptInside(99, 50, container), 175);   // past the left edge
-    EXPECT_EQ(keptInside(251, 50, container), 175);  // past the right edge
-    EXPECT_EQ(keptInside(100, 210, container), 95);  // wider than the container: centred
+    EXPECT_EQ(keptInside(99, 50, container), 100);   // past the left edge
+    EXPECT_EQ(keptInside(251, 50, container), 250);  // past the right edge
+    EXPECT_EQ(keptInside(90, 210, container), 100);  // wider than the container: its left edge
+}
+
+// As the window grows pixel by pixel the controls move steadily: never back, never by more
+// than the rule's own step.
+TEST(Resizing, ControlsMoveSteadilyAsTheWindowGrows) {
+    ResizingLefts before = resizingLefts(designed(0));
+    for (int extra = 1; extra <= 200; ++extra) {
+        const ResizingLefts now = resizingLefts(designed(extra));
+        for (auto [was, is] : {std::pair{before.TabPanel2, now.TabPanel2}, {before.thisphotopanel, now.thisphotopanel},
+                               {before.settomodificationdateall, now.settomodificationdateall}}) {
+            EXPECT_GE(is, was) << extra;
+            EXPECT_LE(is - was, 1) << extra;
+        }
+        before = now;
+    }
 }

@@ -1,0 +1,20 @@
+#pragma once
+// Pictures made to look like what cameras and phones write, or like what an attacker writes:
+// a HEIC turned by its container, and files whose headers claim a size they do not hold.
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+namespace fixtures {
+
+// A HEIC of the picture, stored on its side and turned back by its container's own
+// transformation boxes (orientation as EXIF numbers it; 6: shown a quarter clockwise),
+// without EXIF; with a stored thumbnail of that size on its longer side when thumbnailSize > 0.
+bool makeHeicTurnedByContainer(const QString& path, const QImage& upright, int orientation, int thumbnailSize);
+
+// Rewrites the size a JPEG's frame header (every SOF marker) or a HEIC's 'ispe' boxes claim,
+// keeping the file as small as it was.
+bool claimPixelSize(const QString& path, QSize claimed);
+
+}  // namespace fixtures
