@@ -1,6 +1,7 @@
 #include "appenvironment.h"
 
 #include "app/app.h"
+#include "app/shellservices.h"
 #include "app/toolbar.h"
 #include "mainwindow/mainmodule.h"
 #include "platform/paths.h"
@@ -17,6 +18,7 @@ namespace {
 
 ScopedHome* freshHome = nullptr;
 appenv::Opened openedState;
+appenv::StartupCheck startupState;
 App* application = nullptr;
 
 class AppEnvironment : public ::testing::Environment {
@@ -30,9 +32,23 @@ public:
         // The start-up update check asks a port where nothing listens: refused at once, silent.
         application->updatepath = QStringLiteral("http://127.0.0.1:9/ver/tarvolen.txt");
         application->installEvents();
+        // Nothing the shell shows may wait for an answer here; what it would show is kept.
+        shellServices().notice = [](const QString& text) { startupState.shown << text; };
+        shellServices().askYesNo = [](const QString& question) {
+            startupState.shown << question;
+            return false;
+        };
+        shellServices().openUrl = [](const QUrl&) {};
+        QObject::connect(application, &App::updateCheckEnded, [] { ++startupState.ended; });
         mainmodule::instance();
         application->Event_Opening();
         record(mainmodule::instance());
+    }
+
+    // The fresh home goes with the test program, as every other temporary folder does.
+    void TearDown() override {
+        delete freshHome;
+        freshHome = nullptr;
     }
 
     static void record(mainmodule& w) {
@@ -83,6 +99,10 @@ QString support() {
 
 const Opened& opened() {
     return openedState;
+}
+
+const StartupCheck& startupCheck() {
+    return startupState;
 }
 
 App& app() {

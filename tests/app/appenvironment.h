@@ -2,6 +2,7 @@
 
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 class App;
 
@@ -20,6 +21,13 @@ struct Opened {
     QSize content;           // the content area under the menu bar and the toolbar
 };
 const Opened& opened();
+
+// What the start-up's silent update check did: how many checks ended, what they showed.
+struct StartupCheck {
+    int ended = 0;
+    QStringList shown;  // notices and questions
+};
+const StartupCheck& startupCheck();
 
 QString home();
 QString resources();

@@ -296,6 +296,7 @@ TEST_F(CommandsTest, AboutWindowTextsAndPresses) {
 
 TEST_F(CommandsTest, EditItemsActOnTheFocusedFieldAndLeaveTheListItsKeys) {
     mainmodule& win = w();
+    const int panel = win.newoldpanel->SelectedPanelIndex(), tab = win.propertytab->SelectedPanelIndex();
     win.newoldpanel->setSelectedPanelIndex(1);
     win.propertytab->setSelectedPanelIndex(2);
     win.show();
@@ -346,5 +347,6 @@ TEST_F(CommandsTest, EditItemsActOnTheFocusedFieldAndLeaveTheListItsKeys) {
         EXPECT_FALSE(enabled(name)) << name;
     QTest::keyClick(win.filelisting, Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(win.filelisting->SelectedRowCount(), 3);
-    win.newoldpanel->setSelectedPanelIndex(0);
+    win.newoldpanel->setSelectedPanelIndex(panel);
+    win.propertytab->setSelectedPanelIndex(tab);
 }

@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -41,4 +42,11 @@ TEST(Opening, FreshHomeGivesTheDefaultsAnEmptyScratchFolderAndOneExiftoolStart) 
     while (fixtures::recordedCalls(appenv::resources()).isEmpty() && !deadline.hasExpired()) QThread::msleep(20);
     QThread::msleep(200);
     EXPECT_EQ(fixtures::recordedCalls(appenv::resources()), QList<QStringList>{{"-ver"}});
+}
+
+TEST(Opening, TheSilentUpdateCheckRunsAndShowsNothingWhenTheServerIsAway) {
+    QDeadlineTimer deadline(15000);
+    while (appenv::startupCheck().ended < 1 && !deadline.hasExpired()) QTest::qWait(20);
+    EXPECT_GE(appenv::startupCheck().ended, 1);
+    EXPECT_TRUE(appenv::startupCheck().shown.isEmpty()) << appenv::startupCheck().shown.join('|').toStdString();
 }

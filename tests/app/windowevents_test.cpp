@@ -205,7 +205,9 @@ TEST(WindowEvents, TitleIsNameTwoBlanksVersionAndATrailingBlank) {
 
 TEST(WindowEvents, ResizingCentresTheOldStyleControls) {
     mainmodule& w = window();
-    w.newoldstyle->setValue(false);  // the old-style layout is shown
+    w.show();  // a hidden window places its controls only once shown again
+    w.newoldstyle->setValue(false);
+    w.newoldpanel->setSelectedPanelIndex(1);  // the old-style layout is shown, whatever came before
     w.propertytab->setSelectedPanelIndex(0);
     const QSize before = w.size();
     const auto left = [&w](QWidget* c) { return c->mapTo(w.content(), QPoint(0, 0)).x(); };
@@ -234,6 +236,7 @@ TEST(WindowEvents, ResizingCentresTheOldStyleControls) {
 
 TEST(Settings, StoredValuesOfEachTypeGoIntoTheControls) {
     mainmodule& w = window();
+    w.newoldstyle->setValue(true);  // so the first case's untick shows its layout, whatever came before
     struct Case {
         QJsonObject stored;
         bool loadpreviewcheck, enablebackup, newoldstyle, domultithread;

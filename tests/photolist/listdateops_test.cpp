@@ -31,7 +31,11 @@ TEST_F(ListWindow, SinglePhotoPageAndTheListDates) {
     // revertdate brings back what setupdates remembered, in the named layout only.
     w->revertdate(1, false);
     EXPECT_EQ(w->dexiftime1->TimeValue().qtime(), QTime(6, 6, 6));
+    // For no row it puts nothing back: the new-style page keeps what it shows.
+    w->dexiftime->setTimeValue(DateValue{2016, 6, 6, 1, 2, 3});
     w->revertdate(-1, true);
+    EXPECT_EQ(w->dexiftime->TimeValue().qtime(), QTime(1, 2, 3));
+    EXPECT_EQ(list.CellTextAt(1, 7), "2001-02-03 07:08:09");
 
     // confirmdoupdate: "No" leaves the row, "Yes" writes the shown layout's page.
     bool answer = false;

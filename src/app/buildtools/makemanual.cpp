@@ -139,6 +139,24 @@ std::map<QString, std::function<QImage()>> screenshots(mainmodule& w) {
     };
 }
 
+// A heading whose following block would not end on the heading's page starts a new page.
+void keepHeadingsWithTheirText(QTextDocument& doc) {
+    const qreal pageHeight = doc.pageSize().height();
+    const auto pageOf = [pageHeight](qreal y) { return int(y / pageHeight); };
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        if (block.blockFormat().headingLevel() == 0 || !block.next().isValid()) continue;
+        QAbstractTextDocumentLayout* layout = doc.documentLayout();
+        layout->documentSize();  // lays the whole document out again after the last change
+        const QRectF heading = layout->blockBoundingRect(block);
+        const QRectF next = layout->blockBoundingRect(block.next());
+        if (pageOf(next.bottom()) == pageOf(heading.top()) || next.height() >= pageHeight / 2) continue;
+        QTextBlockFormat format = block.blockFormat();
+        format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        QTextCursor(block).setBlockFormat(format);
+    }
+    doc.documentLayout()->documentSize();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -222,6 +240,7 @@ int main(int argc, char** argv) {
         cursor.setPosition(place.position + place.length, QTextCursor::KeepAnchor);
         cursor.setCharFormat(place.format);
     }
+    keepHeadingsWithTheirText(doc);
     doc.print(&pdf);
     std::fflush(nullptr);
     // The window and its helpers are left as they are; nothing of them needs tearing down.
