@@ -34,7 +34,30 @@ public:
     const struct stat& status() const { return st_; }
     std::int64_t size() const { return st_.st_size; }
 
+    // Small reads come from a read-ahead window: libheif reads a box a few bytes at a time.
     bool readAt(std::int64_t offset, void* data, std::size_t size) {
+        if (offset < 0 || offset + std::int64_t(size) > st_.st_size) return false;
+        if (size <= kWindow) {
+            const bool inside = offset >= windowStart_ && offset + std::int64_t(size) <= windowStart_ + window_.size();
+            if (!inside) {
+                window_.resize(std::size_t(std::min<std::int64_t>(kWindow, st_.st_size - offset)));
+                windowStart_ = offset;
+                if (!readDirect(offset, window_.data(), window_.size())) {
+                    window_.clear();
+                    return false;
+                }
+            }
+            std::memcpy(data, window_.data() + (offset - windowStart_), size);
+            return true;
+        }
+        return readDirect(offset, data, size);
+    }
+    qint64 bytesRead = 0;
+
+private:
+    static constexpr std::size_t kWindow = 16 * 1024;
+
+    bool readDirect(std::int64_t offset, void* data, std::size_t size) {
         auto* out = static_cast<char*>(data);
         while (size > 0) {
             const ssize_t n = ::pread(fd_, out, size, offset);
@@ -47,17 +70,20 @@ public:
         }
         return true;
     }
-    qint64 bytesRead = 0;
 
-private:
     int fd_;
     struct stat st_ {};
+    std::vector<char> window_;
+    std::int64_t windowStart_ = 0;
 };
 
 // ---- HEIF: the boxes that say where each item's data lies -------------------------------
 
-struct Range {
+// A coded picture's extent in the file, and where 'iloc' gives its length.
+struct PictureExtent {
     std::int64_t start, end;
+    std::int64_t lengthField;
+    int lengthSize;
 };
 
 std::uint64_t bigEndian(const unsigned char* p, int bytes) {
@@ -94,7 +120,7 @@ std::vector<Box> boxesIn(const std::vector<unsigned char>& data, std::size_t fro
     return boxes;
 }
 
-// Item IDs whose type is a coded picture rather than metadata.
+// Item IDs of coded pictures.
 std::set<std::uint32_t> pictureItems(const std::vector<unsigned char>& d, const Box& iinf) {
     std::set<std::uint32_t> ids;
     if (iinf.contentStart + 4 > iinf.end) return ids;
@@ -110,15 +136,17 @@ std::set<std::uint32_t> pictureItems(const std::vector<unsigned char>& d, const 
         const auto id = std::uint32_t(bigEndian(&d[p], idBytes));
         p += idBytes + 2;
         const std::string type(reinterpret_cast<const char*>(&d[p]), 4);
-        if (type != "Exif" && type != "mime" && type != "uri ") ids.insert(id);
+        // Only coded pictures: a grid's or an overlay's few bytes describe the image.
+        if (type == "hvc1" || type == "av01" || type == "jpeg") ids.insert(id);
     }
     return ids;
 }
 
-// The file ranges of the given items, from 'iloc' (file offsets only: construction method 0).
-std::vector<Range> itemRanges(const std::vector<unsigned char>& d, const Box& iloc,
-                              const std::set<std::uint32_t>& items) {
-    std::vector<Range> ranges;
+// The extents of the given items, from 'iloc' read from the file at metaOffset (file offsets
+// only: construction method 0).
+std::vector<PictureExtent> itemExtents(const std::vector<unsigned char>& d, std::int64_t metaOffset, const Box& iloc,
+                                       const std::set<std::uint32_t>& items) {
+    std::vector<PictureExtent> ranges;
     std::size_t p = iloc.contentStart;
     auto need = [&](std::size_t n) { return p + n <= iloc.end; };
     if (!need(6)) return ranges;
@@ -153,17 +181,19 @@ std::vector<Range> itemRanges(const std::vector<unsigned char>& d, const Box& il
             const std::uint64_t offset = bigEndian(&d[p], offsetSize);
             p += offsetSize;
             const std::uint64_t length = bigEndian(&d[p], lengthSize);
+            if (method == 0 && length > 1 && items.count(id))
+                ranges.push_back({std::int64_t(base + offset), std::int64_t(base + offset + length),
+                                  metaOffset + std::int64_t(p), lengthSize});
             p += lengthSize;
-            if (method == 0 && length > 0 && items.count(id))
-                ranges.push_back({std::int64_t(base + offset), std::int64_t(base + offset + length)});
         }
     }
     return ranges;
 }
 
 // Serves libheif the ranges it asks for. libheif 1.15 reads every coded picture whole while it
-// interprets the file, though the properties need none of it: those ranges are not read, so a
-// HEIC's dates cost what its boxes cost.
+// interprets the file, though the properties need none of it. This context is never decoded
+// from, so it is told each picture extent is one byte long, and that byte is not read: a HEIC's
+// dates cost what its boxes cost.
 class HeifReader {
 public:
     explicit HeifReader(RegularFile& file) : file_(file) { findPictureData(); }
@@ -188,10 +218,17 @@ private:
     int read(void* data, std::size_t size) {
         const std::int64_t end = position_ + std::int64_t(size);
         bool picture = false;
-        for (const Range& r : pictures_)
+        for (const PictureExtent& r : pictures_)
             if (position_ >= r.start && end <= r.end) picture = true;
-        // A picture's bytes are not read: libheif's buffer is left as it gave it (zeroed).
-        if (!picture && !file_.readAt(position_, data, size)) return 1;
+        // A picture's byte is not read: libheif's buffer is left as it gave it (zeroed).
+        if (!picture) {
+            if (!file_.readAt(position_, data, size)) return 1;
+            auto* bytes = static_cast<unsigned char*>(data);
+            for (const PictureExtent& r : pictures_)
+                for (int k = 0; k < r.lengthSize; ++k)
+                    if (const std::int64_t at = r.lengthField + k; at >= position_ && at < end)
+                        bytes[at - position_] = k == r.lengthSize - 1 ? 1 : 0;
+        }
         position_ = end;
         return 0;
     }
@@ -209,14 +246,14 @@ private:
                 if (size > (64u << 20)) return;
                 std::vector<unsigned char> meta(size);
                 if (!file_.readAt(at, meta.data(), size)) return;
-                readMeta(meta);
+                readMeta(meta, at);
                 return;
             }
             at += std::int64_t(size);
         }
     }
 
-    void readMeta(const std::vector<unsigned char>& meta) {
+    void readMeta(const std::vector<unsigned char>& meta, std::int64_t offset) {
         const std::vector<Box> top = boxesIn(meta, 0, meta.size());
         if (top.empty()) return;
         const std::vector<Box> children = boxesIn(meta, top[0].contentStart + 4, top[0].end);
@@ -225,12 +262,12 @@ private:
             if (std::strcmp(b.type, "iinf") == 0) iinf = &b;
             if (std::strcmp(b.type, "iloc") == 0) iloc = &b;
         }
-        if (iinf && iloc) pictures_ = itemRanges(meta, *iloc, pictureItems(meta, *iinf));
+        if (iinf && iloc) pictures_ = itemExtents(meta, offset, *iloc, pictureItems(meta, *iinf));
     }
 
     RegularFile& file_;
     std::int64_t position_ = 0;
-    std::vector<Range> pictures_;
+    std::vector<PictureExtent> pictures_;
 };
 
 // ---- the kept values --------------------------------------------------------------------

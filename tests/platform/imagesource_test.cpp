@@ -134,7 +134,7 @@ TEST(ImageSource, AHeicsPropertiesAreReadWithoutItsPictureData) {
     EXPECT_EQ(image.orientation(), 6);
     EXPECT_EQ(image.exifDateTimeDigitized(), QString("2019:07:04 18:22:10"));
     EXPECT_GT(image.bytesRead(), 0);
-    EXPECT_LT(image.bytesRead(), 20'000) << "of " << size;
+    EXPECT_LT(image.bytesRead(), 64'000) << "of " << size;
 }
 
 TEST(ImageSource, ThePhotoCheckAndTheDateReadShareOneReadingWhileTheFileIsUnchanged) {
