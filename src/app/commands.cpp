@@ -1,5 +1,6 @@
 #include "app/commands.h"
 
+#include "app/app.h"
 #include "app/shellservices.h"
 #include "mainwindow/mainmodule.h"
 #include "run/progresswindow.h"
@@ -66,6 +67,8 @@ void performCommandStep(mainmodule& w, Step step) {
         case Step::emptyRunLists:
             w.faillist.set({});
             w.listoffolder.clear();
+            // The sandboxed build asks for the photos' folders next, before the run is shown.
+            if (App::current() && App::current()->forappstore) w.whichfolderneeded();
             return;
         case Step::showProgress: {
             w.ProgressWheel1->setVisible(true);
