@@ -76,7 +76,13 @@ std::unique_ptr<Conversation> Conversation::start(const QString& program, const 
     const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        // When the program dies, exiftool gets the signal it ends on gracefully: a photo it is
+        // rewriting is finished and its temporary file removed. A reply it can no longer hand
+        // over must not end it halfway either.
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGPIPE, &ignore, nullptr);
+        prctl(PR_SET_PDEATHSIG, SIGINT);
         if (getppid() != parent) _exit(127);
         for (int fd = 0; fd < 3; ++fd) dup2(sockets[1], fd);
         execve(argv[0], argv.data(), environ);
