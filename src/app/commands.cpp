@@ -70,8 +70,6 @@ void performCommandStep(mainmodule& w, Step step) {
         case Step::emptyRunLists:
             w.faillist.set({});
             w.listoffolder.clear();
-            // The sandboxed build asks for the photos' folders next, before the run is shown.
-            if (App::current() && App::current()->forappstore) w.whichfolderneeded();
             return;
         case Step::whichfolderneeded: w.whichfolderneeded(); return;
         case Step::showProgress: {
