@@ -76,7 +76,7 @@ void performCommandStep(mainmodule& w, Step step) {
             w.ProgressWheel1->setVisible(true);
             progresswindow& progress = progresswindow::instance();
             progress.statustext->setText(QStringLiteral("Starting Date Changing Engine ..."));
-            progress.show();
+            progress.Show();
             return;
         }
         case Step::precheck: w.precheck(); return;
