@@ -112,6 +112,9 @@ TEST(RunChild, RunsTheFolder) {
         w.filelisting->setCellTextAt(i, 7, s.exif);
     }
     w.domultithread->setValue(qEnvironmentVariable("TARVOLEN_RUN_CHILD_MULTI") == "1");
+    // No thumbnails: their decoders hand over through Qt's event queue, whose locking the thread
+    // checker cannot see, and they play no part in what is written.
+    w.loadpreviewcheck->setValue(false);
     runDialogs().message = [](QWidget*, const QString&) {};
     const int exitAfter = qEnvironmentVariable("TARVOLEN_RUN_CHILD_EXIT").toInt();
     if (exitAfter >= 0) QTimer::singleShot(exitAfter, [] { exitProcess(0); });
