@@ -12,12 +12,14 @@
 #include <QApplication>
 #include <QColor>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <map>
 
 namespace {
 
@@ -138,7 +140,8 @@ void BM_FolderLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_FolderLoad)->Arg(0)->Arg(1)->Iterations(2)->Unit(benchmark::kMillisecond);
 
-// A screenful of rows with thumbnails: decoded anew (cold) and from the cache (warm).
+// A screenful of rows with thumbnails: none kept (cold: the paint only asks for them) and from
+// the cache (warm).
 void BM_PaintScreenful(benchmark::State& state) {
     mainmodule& w = window();
     if (w.filelisting->RowCount() == 0) w.loadfolders();
@@ -151,6 +154,92 @@ void BM_PaintScreenful(benchmark::State& state) {
     state.SetLabel(cold ? "thumbnails decoded" : "thumbnails cached");
 }
 BENCHMARK(BM_PaintScreenful)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+
+// The loader's own cost per photo (the prescribed pauses not slept) at 1,000 and 10,000 rows:
+// copies of one small JPEG with EXIF dates, loaded with "Load Folders" into an empty list.
+const QString& copiesFolder(int count) {
+    static QTemporaryDir dir;
+    static std::map<int, QString> made;
+    if (auto it = made.find(count); it != made.end()) return it->second;
+    const QString folder = dir.filePath(QString("copies%1").arg(count));
+    QDir().mkpath(folder);
+    const QString source = dir.filePath("source.jpg");
+    if (!QFile::exists(source)) {
+        picture(1, QSize(640, 480)).save(source, "JPEG", 85);
+        run(QStandardPaths::findExecutable("exiftool"),
+            {"-q", "-m", "-overwrite_original", "-EXIF:DateTimeOriginal=2019:07:04 18:22:10",
+             "-EXIF:CreateDate=2019:07:04 18:22:10", source});
+    }
+    for (int i = 0; i < count; ++i) QFile::copy(source, QString("%1/IMG_%2.jpg").arg(folder).arg(i, 5, 10, QChar('0')));
+    return made[count] = folder;
+}
+
+void BM_LoaderCost(benchmark::State& state) {
+    mainmodule& w = window();
+    const int count = int(state.range(0));
+    const QString folder = copiesFolder(count);
+    w.loadpreviewcheck->setValue(false);
+    photoListDialogs().pickFolder = [folder](QWidget*, const QString&) { return std::optional<QString>(folder); };
+    photoListDialogs().askSubFolders = [](QWidget*) { return false; };
+    pauses::setSleeping(false);
+    double seconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.clearlist();
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        w.loadfolders();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    pauses::setSleeping(true);
+    w.clearlist();
+    photoListDialogs().pickFolder = [](QWidget*, const QString&) { return std::optional<QString>(photoFolder()); };
+    photoListDialogs().askSubFolders = [](QWidget*) { return true; };
+    state.counters["own_us_per_photo"] = seconds / double(state.iterations()) / count * 1e6;
+}
+BENCHMARK(BM_LoaderCost)->Arg(1000)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// A screenful of 12-megapixel HEICs that store no thumbnail, thumbnails on and none kept yet:
+// how long the window is busy painting (it answers again after that) and how long until every
+// thumbnail has come in off the GUI thread.
+const QString& bigHeicFolder() {
+    static QTemporaryDir dir;
+    static const QString folder = [] {
+        const QString f = dir.filePath("big");
+        QDir().mkpath(f);
+        const QString source = dir.filePath("source.jpg");
+        picture(7, QSize(4000, 3000)).save(source, "JPEG", 90);
+        run("heif-enc", {"-q", "60", source, "-o", f + "/HEIC_00.heic"});
+        for (int i = 1; i < 12; ++i) QFile::copy(f + "/HEIC_00.heic", QString("%1/HEIC_%2.heic").arg(f).arg(i, 2, 10, QChar('0')));
+        return f;
+    }();
+    return folder;
+}
+
+void BM_HeicScreenful(benchmark::State& state) {
+    mainmodule& w = window();
+    const QString folder = bigHeicFolder();
+    w.clearlist();
+    w.loadpreviewcheck->setValue(true);
+    pauses::setSleeping(false);
+    w.loadrecursive(folder, false);
+    pauses::setSleeping(true);
+    double answers = 0, filled = 0;
+    for (auto _ : state) {
+        clearThumbnailCache();
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(w.filelisting->viewport()->grab());
+        answers += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        waitForThumbnails();
+        filled += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.counters["rows"] = w.filelisting->RowCount();
+    state.counters["window_answers_ms"] = answers / double(state.iterations()) * 1e3;
+    state.counters["all_thumbnails_ms"] = filled / double(state.iterations()) * 1e3;
+    w.clearlist();
+}
+BENCHMARK(BM_HeicScreenful)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

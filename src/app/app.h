@@ -29,7 +29,7 @@ public:
 
     static App* current();
 
-    bool forappstore = false;
+    bool forappstore = TARVOLEN_FORAPPSTORE;  // the build option of the sandboxed variant
     bool isactive = false;
     QString currentpath;
     QString justappname = "Tarvolen";

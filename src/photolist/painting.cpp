@@ -8,6 +8,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPointer>
 #include <QTextLayout>
 
 namespace {
@@ -61,7 +62,10 @@ bool mainmodule::filelisting_PaintCellBackground(CellGraphics& g, int row, int c
     if (row >= filelisting->RowCount()) return false;
     const QString path = filelisting->CellTextAt(row, int(iFullPath));
     if (path.trimmed().isEmpty() || !fileExists(path)) return false;
-    const QImage thumbnail = cachedThumbnail(path);
+    // Never waits for a decode: the row is painted again once its thumbnail is ready.
+    const QImage thumbnail = cachedThumbnail(path, [viewport = QPointer<QWidget>(filelisting->viewport())] {
+        if (viewport) viewport->update();
+    });
     if (thumbnail.isNull()) return false;
     g.painter.setRenderHint(QPainter::SmoothPixmapTransform);
     g.painter.drawImage(thumbnailRect(thumbnail.size()), thumbnail);

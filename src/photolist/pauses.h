@@ -20,6 +20,9 @@ void pause(std::chrono::milliseconds length);
 // Called with the length of every pause before it is slept (tests record the pacing).
 void setPauseObserver(std::function<void(std::chrono::milliseconds)> observer);
 
+// Benchmarks of the loader's own cost switch the sleeping off (the observer still hears each pause).
+void setSleeping(bool on);
+
 // All the time spent in pause() so far (benchmarks subtract it).
 std::chrono::nanoseconds totalPaused();
 

@@ -3,30 +3,88 @@
 #include "photolist/pictures.h"
 
 #include <QCache>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QSet>
+#include <QThread>
+#include <QThreadPool>
 
 namespace {
 
 constexpr qsizetype kCacheBytes = 96 * 1024 * 1024;
 
-// Painting runs on the main thread only, so the cache needs no lock.
-QCache<QString, QImage>& cache() {
-    static QCache<QString, QImage> thumbnails(kCacheBytes);
-    return thumbnails;
+// Touched on the GUI thread only: the workers hand their pictures back through its event loop.
+struct Thumbnails {
+    QCache<QString, QImage> kept{kCacheBytes};
+    QSet<QString> decoding;
+    int generation = 0;
+};
+
+Thumbnails& thumbnails() {
+    static Thumbnails t;
+    return t;
+}
+
+QThreadPool& decoders() {
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 4));
+        return p;
+    }();
+    return *pool;
+}
+
+QString keyOf(const QFileInfo& info) {
+    return info.absoluteFilePath() + u'\n' + QString::number(info.size()) + u'\n' +
+           QString::number(info.lastModified().toMSecsSinceEpoch());
+}
+
+void keep(const QString& key, const QImage& thumbnail) {
+    // A failed read is kept too: the photo is not decoded again until its file changes.
+    thumbnails().kept.insert(key, new QImage(thumbnail), std::max<qsizetype>(1, thumbnail.sizeInBytes()));
 }
 
 }  // namespace
 
-QImage cachedThumbnail(const QString& path) {
+QImage cachedThumbnail(const QString& path, std::function<void()> ready) {
     const QFileInfo info(path);
     if (!info.exists()) return {};
-    const QString key = path + u'\n' + QString::number(info.size()) + u'\n' +
-                        QString::number(info.lastModified().toMSecsSinceEpoch());
-    if (const QImage* hit = cache().object(key)) return *hit;
-    QImage thumbnail = loadpicturefast(path);
-    // A failed read is kept too: the photo is not decoded again until its file changes.
-    cache().insert(key, new QImage(thumbnail), std::max<qsizetype>(1, thumbnail.sizeInBytes()));
-    return thumbnail;
+    Thumbnails& t = thumbnails();
+    const QString key = keyOf(info);
+    if (const QImage* hit = t.kept.object(key)) return *hit;
+    if (t.decoding.contains(key)) return {};
+    t.decoding.insert(key);
+    const int generation = t.generation;
+    decoders().start([path, key, generation, ready = std::move(ready)] {
+        const QImage thumbnail = loadpicturefast(path);
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app) return;
+        QMetaObject::invokeMethod(app, [key, generation, thumbnail, ready] {
+            Thumbnails& t = thumbnails();
+            if (generation != t.generation) return;
+            t.decoding.remove(key);
+            keep(key, thumbnail);
+            if (ready) ready();
+        }, Qt::QueuedConnection);
+    });
+    return {};
 }
 
-void clearThumbnailCache() { cache().clear(); }
+void clearThumbnailCache() {
+    Thumbnails& t = thumbnails();
+    t.kept.clear();
+    t.decoding.clear();
+    ++t.generation;
+}
+
+bool waitForThumbnails(int milliseconds) {
+    const QDeadlineTimer deadline(milliseconds);
+    while (!thumbnails().decoding.isEmpty()) {
+        if (deadline.hasExpired()) return false;
+        decoders().waitForDone(10);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}

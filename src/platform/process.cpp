@@ -31,11 +31,21 @@ std::optional<pid_t> spawn(const QString& program, const QStringList& arguments,
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
     if (streams == Streams::OutputDiscarded) posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    if (streams == Streams::Socket)
+    if (streams == Streams::Socket) {
         for (int fd = 0; fd < 3; ++fd) posix_spawn_file_actions_adddup2(&actions, socket, fd);
+        // A reply it can no longer hand over must not end it halfway through a photo.
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        posix_spawnattr_setsigmask(&attributes, &pipe);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+    }
     pid_t pid = 0;
-    const int failed = posix_spawn(&pid, storage.front().c_str(), &actions, nullptr, argv.data(), environ);
+    const int failed = posix_spawn(&pid, storage.front().c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (failed != 0) return std::nullopt;
     return pid;
@@ -67,12 +77,14 @@ bool launchAndReap(const QString& program, const QStringList& arguments) {
 }
 
 std::unique_ptr<Conversation> Conversation::start(const QString& program, const QStringList& arguments) {
-    // setpriv asks for SIGTERM should the starting thread end; without it a program left reading
-    // a closed input (exiftool -stay_open) would wait there for good.
+    // Should the starting thread end (the program killed), setpriv has the program sent the
+    // signal exiftool ends on gracefully: a photo it is rewriting is finished and its temporary
+    // file removed. Without it a program left reading a closed input (exiftool -stay_open) would
+    // wait there for good.
     static const QString setpriv = QStringLiteral("/usr/bin/setpriv");
     static const bool haveSetpriv = access(QFile::encodeName(setpriv).constData(), X_OK) == 0;
     const QString launched = haveSetpriv ? setpriv : program;
-    const QStringList all = haveSetpriv ? QStringList{QStringLiteral("--pdeathsig"), QStringLiteral("TERM"),
+    const QStringList all = haveSetpriv ? QStringList{QStringLiteral("--pdeathsig"), QStringLiteral("INT"),
                                                       QStringLiteral("--"), program} + arguments
                                         : arguments;
     int sockets[2];

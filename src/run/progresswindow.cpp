@@ -1,5 +1,7 @@
 #include "run/progresswindow.h"
 
+#include "mainwindow/mainmodule.h"
+
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
@@ -40,7 +42,8 @@ bool progresswindow::exists() {
     return current != nullptr;
 }
 
-progresswindow::progresswindow() {
+// Kept in front of the main window, whose child it is once that window is registered.
+progresswindow::progresswindow() : QDialog(mainmodule::exists() ? &mainmodule::instance() : nullptr) {
     setObjectName(QStringLiteral("progresswindow"));
     setWindowTitle(QStringLiteral("Date Changing in Progress"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |

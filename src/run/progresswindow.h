@@ -19,6 +19,11 @@ public:
     progresswindow();
     ~progresswindow() override;
 
+    // Shown in front, as a run starts.
+    void Show() {
+        show();
+        raise();
+    }
     void Hide() { hide(); }
     QWidget* control(const QString& name) const { return layout.controls.value(name); }
     static const std::vector<ControlRow>& designLayout();

@@ -9,7 +9,6 @@ namespace {
 
 std::atomic<double> factor{1.0};
 std::atomic<bool> stopFlag{false};
-std::atomic<std::int64_t> prescribed{0};
 std::mutex wakeMutex;
 std::condition_variable wake;
 
@@ -18,7 +17,6 @@ std::condition_variable wake;
 void pause(std::chrono::milliseconds length) {
     const auto scaled = std::chrono::duration_cast<std::chrono::nanoseconds>(length * factor.load());
     if (scaled <= std::chrono::nanoseconds::zero()) return;
-    addPrescribed(scaled);
     std::unique_lock lock(wakeMutex);
     wake.wait_for(lock, scaled, [] { return stopFlag.load(); });
 }
@@ -26,7 +24,6 @@ void pause(std::chrono::milliseconds length) {
 int scaledWaitTime() {
     const auto ms = std::chrono::milliseconds(static_cast<long long>(afterFileDate.count() * factor.load()));
     if (stopFlag.load()) return 0;
-    addPrescribed(2 * ms);  // the date engine pauses after each of the two dates
     return int(ms.count());
 }
 
@@ -48,14 +45,6 @@ void setStopping(bool on) {
 
 bool stopping() {
     return stopFlag.load();
-}
-
-std::chrono::nanoseconds totalPrescribed() {
-    return std::chrono::nanoseconds(prescribed.load());
-}
-
-void addPrescribed(std::chrono::nanoseconds length) {
-    prescribed.fetch_add(length.count());
 }
 
 }  // namespace runpauses

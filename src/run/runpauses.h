@@ -32,8 +32,4 @@ double scale();
 void setStopping(bool stopping);
 bool stopping();
 
-// All the time asked for in pause() and scaledWaitTime() so far, scaled (benchmarks compare).
-std::chrono::nanoseconds totalPrescribed();
-void addPrescribed(std::chrono::nanoseconds length);
-
 }  // namespace runpauses

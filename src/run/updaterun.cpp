@@ -3,6 +3,7 @@
 #include "app/processexit.h"
 #include "dateengine/datetext.h"
 #include "dateengine/datewriting.h"
+#include "dateengine/exiftool.h"
 #include "mainwindow/mainmodule.h"
 #include "platform/filetimes.h"
 #include "run/backupcopy.h"
@@ -46,6 +47,11 @@ void mainmodule::makelist() {
 }
 
 void mainmodule::precheck() {
+    // Another run still reads the snapshot: this one does not start.
+    if (isreverting || threadsBusy()) {
+        isrunning = false;
+        return;
+    }
     Timer1->setEnabled(false);
     // The backup option of the layout on screen.
     const bool newStyle = newoldpanel->SelectedPanelIndex() == 0;
@@ -56,14 +62,11 @@ void mainmodule::precheck() {
     ibackuporg = backup == BackupChoice::On;
     if (filelisting->RowCount() == 0) return;
 
-    // Another run still reads the snapshot, or the user asked for copies without a place for
-    // them: nothing is written.
-    if (isreverting || threadsBusy() || backup == BackupChoice::NoFolder) {
-        if (backup == BackupChoice::NoFolder && !isreverting && !threadsBusy()) {
-            ProgressWheel1->hide();
-            if (progresswindow::exists()) progresswindow::instance().Hide();
-            runDialogs().message(this, runtext::noBackupFolder);
-        }
+    // Copies asked for without a place for them: nothing is written.
+    if (backup == BackupChoice::NoFolder) {
+        ProgressWheel1->hide();
+        if (progresswindow::exists()) progresswindow::instance().Hide();
+        runDialogs().message(this, runtext::noBackupFolder);
         isrunning = false;
         return;
     }
@@ -167,10 +170,14 @@ void mainmodule::processall4(std::int64_t first, std::int64_t last) {
 
 void mainmodule::walkRows(const WorkerSlots& slot, std::int64_t first, std::int64_t last,
                           const std::function<bool(const QStringList& cells)>& write) {
-    // Whatever happens in a row, the worker ends with its flag set, so the run ends.
+    // Whatever happens in a row, the worker ends with its flag set, so the run ends; its exiftool
+    // has ended by then.
     struct Done {
         std::atomic<bool>* flag;
-        ~Done() { flag->store(true); }
+        ~Done() {
+            endExiftoolOfThisThread();
+            flag->store(true);
+        }
     } done{slot.done};
     if (llistcount < 0) return;
     for (std::int64_t a = first; a <= last && !runpauses::stopping(); ++a) {
@@ -190,7 +197,6 @@ void mainmodule::walkRows(const WorkerSlots& slot, std::int64_t first, std::int6
             written = false;
         }
         if (!written) faillist.with([&](QStringList& list) { list << cells.value(4); });
-        slot.done->store(a == last);
     }
 }
 

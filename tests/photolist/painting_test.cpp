@@ -26,10 +26,17 @@ protected:
         EXPECT_TRUE(fixtures::runExiftool(p, {"-Orientation#=1"}));
         return p;
     }
-    // The list's first row as drawn: the thumbnail column starts at x 0.
+    // The list's first row as drawn once its thumbnails have come in: the thumbnail column
+    // starts at x 0.
     QImage drawnList() {
-        w->filelisting->viewport()->update();
+        w->filelisting->viewport()->grab();
+        EXPECT_TRUE(waitForThumbnails());
         return w->filelisting->viewport()->grab().toImage();
+    }
+    static QImage settledThumbnail(const QString& path) {
+        cachedThumbnail(path);
+        EXPECT_TRUE(waitForThumbnails());
+        return cachedThumbnail(path);
     }
 };
 
@@ -97,12 +104,12 @@ TEST_F(Painting, SelectedRowsAreDrawnLargerInBoldItalic) {
 
 TEST_F(Painting, TheCacheReadsAPhotoAgainOnceItChanges) {
     const QString photo = bluePhoto("changing.jpg");
-    const QImage first = cachedThumbnail(photo);
+    const QImage first = settledThumbnail(photo);
     EXPECT_TRUE(isBlue(first.pixel(10, 10)));
     QImage red(200, 100, QImage::Format_RGB32);
     red.fill(Qt::red);
     ASSERT_TRUE(red.save(photo, "JPEG", 95));
-    const QImage second = cachedThumbnail(photo);
+    const QImage second = settledThumbnail(photo);
     EXPECT_EQ(qRed(second.pixel(10, 10)) > 180, true);
     EXPECT_NE(second.size(), first.size());
 }
@@ -122,8 +129,43 @@ TEST_F(Painting, APhotoThatBecameAPipeDoesNotStopTheWindow) {
     clock.start();
     const QImage drawn = drawnList();
     EXPECT_FALSE(isBlue(drawn.pixel(40, 20)));
-    EXPECT_TRUE(cachedThumbnail(photo).isNull());
+    EXPECT_TRUE(settledThumbnail(photo).isNull());
     w->filelisting->setSelectedRowIndex(0);
     EXPECT_TRUE(w->imagepreview->Image().isNull());
     EXPECT_LT(clock.elapsed(), 1000);
+}
+
+// A thumbnail that has to be decoded from the picture never holds up painting: the list is
+// painted at once without it, and the row is painted again by itself once it is ready.
+TEST_F(Painting, ThumbnailsAreDecodedOffTheGuiThread) {
+    QImage big(6000, 4000, QImage::Format_RGB32);
+    big.fill(Qt::blue);
+    const QString photo = path("big.jpg");
+    ASSERT_TRUE(big.save(photo, "JPEG", 90));
+    big = QImage();
+    ASSERT_TRUE(fixtures::runExiftool(photo, {"-Orientation#=1"}));
+    w->filelisting_DropObject({photo});
+    w->loadpreviewcheck->setValue(true);
+    w->show();
+    QApplication::processEvents();
+
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            paints += e->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    QElapsedTimer clock;
+    clock.start();
+    const QImage first = w->filelisting->viewport()->grab().toImage();
+    EXPECT_LT(clock.elapsed(), 50);
+    EXPECT_FALSE(isBlue(first.pixel(40, 20)));
+
+    w->filelisting->viewport()->installEventFilter(&counter);
+    ASSERT_TRUE(waitForThumbnails());
+    QApplication::processEvents();
+    EXPECT_GT(counter.paints, 0);
+    w->filelisting->viewport()->removeEventFilter(&counter);
+    EXPECT_TRUE(isBlue(w->filelisting->viewport()->grab().toImage().pixel(40, 20)));
 }

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -97,7 +98,7 @@ protected:
         w->listoffolder.clear();
         w->ProgressWheel1->setVisible(true);
         progresswindow::instance().statustext->setText("Starting Date Changing Engine ...");
-        progresswindow::instance().show();
+        progresswindow::instance().Show();
         w->precheck();
     }
 

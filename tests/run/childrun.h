@@ -1,0 +1,31 @@
+#pragma once
+// A run in a process of its own: this test program started again with only the child test,
+// which lists the photos of a folder, stages stagedFor(i) on row i and runs Change Now. The
+// parent may kill it, or have it answer the exit question with "Yes" after a while.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <sys/types.h>
+
+struct ChildRun {
+    pid_t pid = -1;
+    int output = -1;  // the child's standard output: "go" once the run has started
+};
+
+// exitAfterMs < 0: the run goes to its end. scale: the pauses' factor.
+ChildRun startChildRun(const QString& folder, double scale, bool multithread, int exitAfterMs = -1);
+
+// Blocks until the child has written "go"; false when it ended before.
+bool waitForGo(const ChildRun& child);
+
+// Waits for the child and gives its exit status (128 + signal when a signal ended it).
+int waitForChild(const ChildRun& child);
+
+// Makes this process the reaper of its orphaned grandchildren (the exiftool a killed run left),
+// and waits for all of them.
+void adoptOrphans();
+void reapOrphans();
+
+// The photos of the folder in the order the child lists them.
+QStringList childPhotos(const QString& folder);

@@ -1,0 +1,121 @@
+#include "childrun.h"
+#include "runwindow.h"
+
+#include "dateengine/datewriting.h"
+
+#include <QRandomGenerator>
+#include <csignal>
+
+namespace {
+
+// The photos a run starts from, and each one as the run writes it.
+struct PhotoSet {
+    QStringList names;
+    QList<QByteArray> before, after;
+};
+
+}  // namespace
+
+class CrashSafety : public RunWindow {
+protected:
+    PhotoSet originals;
+
+    void makeOriginals(int jpegs, int heics) {
+        QDir().mkpath(path("originals"));
+        QDir().mkpath(path("reference"));
+        for (int i = 0; i < jpegs; ++i) photo(QString("originals/j%1.jpg").arg(i, 2, 10, QChar('0')));
+        for (int i = 0; i < heics; ++i) photo(QString("originals/h%1.heic").arg(i, 2, 10, QChar('0')));
+        const QStringList photos = childPhotos(path("originals"));
+        for (int i = 0; i < photos.size(); ++i) {
+            const QString name = QFileInfo(photos[i]).fileName();
+            const QString ref = path("reference/") + name;
+            ASSERT_TRUE(QFile::copy(photos[i], ref));
+            ASSERT_EQ(updateexiftooldatenonstore(ref, toolText(stagedFor(i).exif)), WriteResult::Written);
+            originals.names << name;
+            originals.before << bytesOf(photos[i]);
+            originals.after << bytesOf(ref);
+            ASSERT_NE(originals.before.last(), originals.after.last());
+        }
+    }
+
+    QString freshCopy(const QString& folder) {
+        QDir().mkpath(folder);
+        for (const QString& name : originals.names) EXPECT_TRUE(QFile::copy(path("originals/") + name, folder + "/" + name));
+        return folder;
+    }
+};
+
+// A run killed at any moment leaves each photo wholly as it was or wholly rewritten, and no
+// temporary file beside them.
+TEST_F(CrashSafety, AKilledRunLeavesEveryPhotoWholeAndNoTemporaryFile) {
+    makeOriginals(16, 4);
+    adoptOrphans();
+
+    // A run left to its end shows how long one lasts.
+    const QString whole = freshCopy(path("whole"));
+    ChildRun child = startChildRun(whole, 0, true);
+    ASSERT_TRUE(waitForGo(child));
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_EQ(waitForChild(child), 0);
+    const qint64 length = std::max<qint64>(clock.elapsed(), 50);
+    for (int i = 0; i < originals.names.size(); ++i)
+        EXPECT_EQ(bytesOf(whole + "/" + originals.names[i]), originals.after[i]) << originals.names[i].toStdString();
+
+    int killedMidway = 0;
+    for (int trial = 0; trial < 20; ++trial) {
+        SCOPED_TRACE(trial);
+        const QString folder = freshCopy(path(QString("trial%1").arg(trial)));
+        child = startChildRun(folder, 0, trial % 2 == 0);
+        ASSERT_TRUE(waitForGo(child));
+        QThread::usleep(QRandomGenerator::global()->bounded(quint32(length * 1000)));
+        kill(child.pid, SIGKILL);
+        waitForChild(child);
+        reapOrphans();
+
+        int rewritten = 0;
+        for (int i = 0; i < originals.names.size(); ++i) {
+            const QByteArray now = bytesOf(folder + "/" + originals.names[i]);
+            const bool old = now == originals.before[i], renewed = now == originals.after[i];
+            EXPECT_TRUE(old || renewed) << originals.names[i].toStdString() << " is torn";
+            rewritten += renewed;
+        }
+        if (rewritten > 0 && rewritten < originals.names.size()) ++killedMidway;
+        QStringList present = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        present.sort();
+        QStringList expected = originals.names;
+        expected.sort();
+        EXPECT_EQ(present, expected);
+    }
+    // The kills did land in the middle of runs.
+    EXPECT_GT(killedMidway, 3);
+}
+
+// The exit question's "Yes" during a run: each worker finishes the photo it is on, so every
+// photo carries either all its old dates or all its new ones.
+TEST_F(CrashSafety, ExitDuringARunLeavesNoPhotoHalfWritten) {
+    makeOriginals(11, 0);
+    const QString folder = freshCopy(path("exit"));
+    for (const QString& name : originals.names)
+        ASSERT_TRUE(setFileModificationDate(folder + "/" + name, DateValue{2000, 1, 1, 0, 0, 0}));
+    ChildRun child = startChildRun(folder, 1, true, 1000);
+    ASSERT_TRUE(waitForGo(child));
+    EXPECT_EQ(waitForChild(child), 0);
+
+    int written = 0, untouched = 0;
+    for (int i = 0; i < originals.names.size(); ++i) {
+        const QString p = folder + "/" + originals.names[i];
+        const Staged s = stagedFor(i);
+        if (bytesOf(p) == originals.before[i]) {
+            EXPECT_EQ(modificationOf(p), "2000-01-01 00:00:00") << i;
+            ++untouched;
+        } else {
+            EXPECT_EQ(bytesOf(p), originals.after[i]) << i;
+            EXPECT_EQ(modificationOf(p), s.modification) << i;
+            EXPECT_EQ(creationOf(p), s.creation) << i;
+            ++written;
+        }
+    }
+    EXPECT_GT(written, 0);
+    EXPECT_GT(untouched, 0);
+}
