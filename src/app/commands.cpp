@@ -36,7 +36,10 @@ CommandPlan planCommand(CommandSource source, Command command, const CommandStat
                 plan.steps.push_back(Step::nothingToProcess);
                 return plan;
             }
-            for (Step step : {Step::emptyRunLists, Step::showProgress, Step::precheck}) plan.steps.push_back(step);
+            plan.steps.push_back(Step::emptyRunLists);
+            if (s.forappstore) plan.steps.push_back(Step::whichfolderneeded);
+            plan.steps.push_back(Step::showProgress);
+            plan.steps.push_back(Step::precheck);
             return plan;
         }
         case Command::UnselectAll: break;
@@ -67,9 +70,8 @@ void performCommandStep(mainmodule& w, Step step) {
         case Step::emptyRunLists:
             w.faillist.set({});
             w.listoffolder.clear();
-            // The sandboxed build asks for the photos' folders next, before the run is shown.
-            if (App::current() && App::current()->forappstore) w.whichfolderneeded();
             return;
+        case Step::whichfolderneeded: w.whichfolderneeded(); return;
         case Step::showProgress: {
             w.ProgressWheel1->setVisible(true);
             progresswindow& progress = progresswindow::instance();
@@ -86,7 +88,8 @@ void performCommandStep(mainmodule& w, Step step) {
 }
 
 bool runCommand(mainmodule& w, CommandSource source, Command command) {
-    const CommandState state{w.runactive(), w.gotprog, w.filelisting->RowCount(), w.isdirty, w.currentrow};
+    const CommandState state{w.runactive(), w.gotprog, w.filelisting->RowCount(), w.isdirty, w.currentrow,
+                             App::current()->forappstore};
     const CommandPlan plan = planCommand(source, command, state);
     for (Step step : plan.steps) performCommandStep(w, step);
     return plan.handled;

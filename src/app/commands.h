@@ -16,6 +16,7 @@ struct CommandState {
     int rows = 0;
     bool isdirty = false;
     std::int64_t currentrow = -1;
+    bool forappstore = false;  // the sandboxed build asks for the folders' grants before a run
 };
 
 enum class CommandStep {
@@ -29,6 +30,7 @@ enum class CommandStep {
     startRunning,     // isrunning True, isdirty False
     nothingToProcess, // the notice, then isrunning False
     emptyRunLists,    // faillist and listoffolder
+    whichfolderneeded,
     showProgress,     // the wheel, the status "Starting Date Changing Engine ...", the progress window
     precheck,
     unselectAll,      // no row selected, the instructions page

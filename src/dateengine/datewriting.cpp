@@ -9,10 +9,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <array>
 #include <chrono>
-#include <condition_variable>
 #include <mutex>
-#include <set>
 #include <thread>
 
 namespace {
@@ -21,38 +21,20 @@ void pause(int milliseconds) {
     if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-// One write of a photo at a time (a photo may stand twice in the list), whatever name it has.
+// One write of a photo at a time (a photo may stand twice in the list), whatever name it has:
+// each resolved path has one of a fixed set of locks.
 class PhotoWriteLock {
 public:
-    explicit PhotoWriteLock(const QString& path) : key_(QFileInfo(path).canonicalFilePath()) {
-        std::unique_lock lock(mutex());
-        released().wait(lock, [&] { return !held().count(key_); });
-        held().insert(key_);
-    }
-    ~PhotoWriteLock() {
-        {
-            std::lock_guard lock(mutex());
-            held().erase(key_);
-        }
-        released().notify_all();
-    }
-    PhotoWriteLock(const PhotoWriteLock&) = delete;
-    PhotoWriteLock& operator=(const PhotoWriteLock&) = delete;
+    explicit PhotoWriteLock(const QString& path)
+        : lock_(stripes()[qHash(QFileInfo(path).canonicalFilePath()) % kStripes]) {}
 
 private:
-    static std::mutex& mutex() {
-        static std::mutex m;
-        return m;
+    static constexpr std::size_t kStripes = 64;
+    static std::array<std::mutex, kStripes>& stripes() {
+        static std::array<std::mutex, kStripes> locks;
+        return locks;
     }
-    static std::condition_variable& released() {
-        static std::condition_variable c;
-        return c;
-    }
-    static std::set<QString>& held() {
-        static std::set<QString> s;
-        return s;
-    }
-    QString key_;
+    std::lock_guard<std::mutex> lock_;
 };
 
 // A tool date text the writers accept: the six fields all digits and a real date and time.

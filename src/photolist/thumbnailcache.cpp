@@ -56,6 +56,8 @@ QImage cachedThumbnail(const QString& path, std::function<void()> ready) {
     if (t.decoding.contains(key)) return {};
     t.decoding.insert(key);
     const int generation = t.generation;
+    // The rows asked for last (those on screen after a scroll) are decoded first.
+    static int asked = 0;
     decoders().start([path, key, generation, ready = std::move(ready)] {
         const QImage thumbnail = loadpicturefast(path);
         QCoreApplication* app = QCoreApplication::instance();
@@ -67,7 +69,7 @@ QImage cachedThumbnail(const QString& path, std::function<void()> ready) {
             keep(key, thumbnail);
             if (ready) ready();
         }, Qt::QueuedConnection);
-    });
+    }, ++asked);
     return {};
 }
 

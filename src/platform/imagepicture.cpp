@@ -14,7 +14,8 @@
 
 namespace {
 
-// Qt refuses pictures over 128 MB by default, which a 40-megapixel photo passes.
+// Qt refuses pictures over 128 MB by default, which a 40-megapixel photo passes; the largest
+// picture decoded (kMaxDecodedPixels) stays under this limit.
 void raiseAllocationLimit() {
     static std::once_flag once;
     std::call_once(once, [] { QImageReader::setAllocationLimit(1024); });

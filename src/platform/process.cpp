@@ -5,7 +5,6 @@
 #include <QFile>
 #include <csignal>
 #include <spawn.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <string>
@@ -18,20 +17,35 @@ extern char** environ;
 
 namespace {
 
-std::optional<pid_t> spawn(const QString& program, const QStringList& arguments, bool discardOutput = false) {
+enum class Streams { Own, OutputDiscarded, Socket };
+
+std::optional<pid_t> spawn(const QString& program, const QStringList& arguments, Streams streams = Streams::Own,
+                           int socket = -1) {
     std::vector<std::string> storage;
     storage.reserve(arguments.size() + 1);
-    storage.push_back(program.toStdString());
-    for (const QString& a : arguments) storage.push_back(a.toStdString());
+    storage.push_back(QFile::encodeName(program).toStdString());
+    for (const QString& a : arguments) storage.push_back(QFile::encodeName(a).toStdString());
     std::vector<char*> argv;
     for (std::string& s : storage) argv.push_back(s.data());
     argv.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (discardOutput) posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (streams == Streams::OutputDiscarded) posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (streams == Streams::Socket) {
+        for (int fd = 0; fd < 3; ++fd) posix_spawn_file_actions_adddup2(&actions, socket, fd);
+        // A reply it can no longer hand over must not end it halfway through a photo.
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        posix_spawnattr_setsigmask(&attributes, &pipe);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+    }
     pid_t pid = 0;
-    const int failed = posix_spawn(&pid, storage.front().c_str(), &actions, nullptr, argv.data(), environ);
+    const int failed = posix_spawn(&pid, storage.front().c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (failed != 0) return std::nullopt;
     return pid;
@@ -56,44 +70,32 @@ std::optional<int> launchAndWait(const QString& program, const QStringList& argu
 }
 
 bool launchAndReap(const QString& program, const QStringList& arguments) {
-    const auto pid = spawn(program, arguments, true);
+    const auto pid = spawn(program, arguments, Streams::OutputDiscarded);
     if (!pid) return false;
     std::thread([p = *pid] { waitFor(p); }).detach();
     return true;
 }
 
 std::unique_ptr<Conversation> Conversation::start(const QString& program, const QStringList& arguments) {
-    // Everything the child needs is made before fork: it may only make async-signal-safe calls.
-    std::vector<std::string> storage;
-    storage.push_back(QFile::encodeName(program).toStdString());
-    for (const QString& a : arguments) storage.push_back(QFile::encodeName(a).toStdString());
-    std::vector<char*> argv;
-    for (std::string& s : storage) argv.push_back(s.data());
-    argv.push_back(nullptr);
-
+    // Should the starting thread end (the program killed), setpriv has the program sent the
+    // signal exiftool ends on gracefully: a photo it is rewriting is finished and its temporary
+    // file removed. Without it a program left reading a closed input (exiftool -stay_open) would
+    // wait there for good.
+    static const QString setpriv = QStringLiteral("/usr/bin/setpriv");
+    static const bool haveSetpriv = access(QFile::encodeName(setpriv).constData(), X_OK) == 0;
+    const QString launched = haveSetpriv ? setpriv : program;
+    const QStringList all = haveSetpriv ? QStringList{QStringLiteral("--pdeathsig"), QStringLiteral("INT"),
+                                                      QStringLiteral("--"), program} + arguments
+                                        : arguments;
     int sockets[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) return nullptr;
-    const pid_t parent = getpid();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        // When the program dies, exiftool gets the signal it ends on gracefully: a photo it is
-        // rewriting is finished and its temporary file removed. A reply it can no longer hand
-        // over must not end it halfway either.
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigaction(SIGPIPE, &ignore, nullptr);
-        prctl(PR_SET_PDEATHSIG, SIGINT);
-        if (getppid() != parent) _exit(127);
-        for (int fd = 0; fd < 3; ++fd) dup2(sockets[1], fd);
-        execve(argv[0], argv.data(), environ);
-        _exit(127);
-    }
+    const auto pid = spawn(launched, all, Streams::Socket, sockets[1]);
     ::close(sockets[1]);
-    if (pid < 0) {
+    if (!pid) {
         ::close(sockets[0]);
         return nullptr;
     }
-    return std::unique_ptr<Conversation>(new Conversation(pid, sockets[0]));
+    return std::unique_ptr<Conversation>(new Conversation(*pid, sockets[0]));
 }
 
 Conversation::~Conversation() {

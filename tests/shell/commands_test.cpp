@@ -20,6 +20,7 @@ QString stepName(CommandStep s) {
         case CommandStep::startRunning: return "startRunning";
         case CommandStep::nothingToProcess: return "nothingToProcess";
         case CommandStep::emptyRunLists: return "emptyRunLists";
+        case CommandStep::whichfolderneeded: return "whichfolderneeded";
         case CommandStep::showProgress: return "showProgress";
         case CommandStep::precheck: return "precheck";
         case CommandStep::unselectAll: return "unselectAll";
@@ -134,4 +135,17 @@ TEST(Commands, ChangeNowAsksAboutAPendingEditOnlyWhenAPhotoIsShown) {
         EXPECT_EQ(stepsOf(planCommand(T, Command::ChangeNow, state)), c.steps)
             << c.isdirty << " " << c.currentrow << " " << c.rows;
     }
+}
+
+TEST(Commands, ChangeNowAsksForFolderGrantsOnlyInTheSandboxedBuild) {
+    CommandState state;
+    state.rows = 4;
+    state.forappstore = true;
+    EXPECT_EQ(stepsOf(planCommand(T, Command::ChangeNow, state)),
+              QString("startRunning,emptyRunLists,whichfolderneeded,showProgress,precheck"));
+    state.rows = 0;
+    EXPECT_EQ(stepsOf(planCommand(T, Command::ChangeNow, state)), QString("startRunning,nothingToProcess"));
+    state.rows = 4;
+    state.forappstore = false;
+    EXPECT_EQ(stepsOf(planCommand(T, Command::ChangeNow, state)), QString(runStart));
 }
