@@ -119,11 +119,12 @@ void BM_ExiftoolPerPhoto(benchmark::State& state) {
 BENCHMARK(BM_ExiftoolPerPhoto)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Ten photos on one worker with the pauses as designed: the run's wall time against the pauses
-// it must sleep (after the snapshot, and per photo 5 ms, 100 ms and twice 150 ms).
+// it must sleep (after the snapshot, and per photo 5 ms, 100 ms and twice 150 ms). Ten JPEGs, or
+// eight and two HEICs (whose first write starts the worker's exiftool).
 void BM_RunWithDesignedPauses(benchmark::State& state) {
     mainmodule& w = window();
     runpauses::setScale(1);
-    const QStringList ten = photos().mid(0, 8) + photos().mid(kJpegs, 2);
+    const QStringList ten = state.range(0) ? photos().mid(0, 8) + photos().mid(kJpegs, 2) : photos().mid(0, 10);
     using namespace runpauses;
     const auto prescribed = afterSnapshot + ten.size() * (beforeExifWrite + afterExifWorker1 + 2 * afterFileDate);
     double wall = 0;
@@ -141,8 +142,9 @@ void BM_RunWithDesignedPauses(benchmark::State& state) {
     state.counters["wall_s"] = wall;
     state.counters["pauses_s"] = pauses;
     state.counters["own_share"] = (wall - pauses) / wall;
+    state.SetLabel(state.range(0) ? "8 JPEG + 2 HEIC" : "10 JPEG");
 }
-BENCHMARK(BM_RunWithDesignedPauses)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RunWithDesignedPauses)->Arg(0)->Arg(1)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
