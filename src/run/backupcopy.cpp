@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <mutex>
@@ -62,6 +63,8 @@ QString fdPath(int fd) { return QStringLiteral("/proc/self/fd/%1").arg(fd); }
 // rename are made one step for this process.
 std::mutex plainRenameMutex;
 
+std::atomic<bool> unnamedFiles{true};
+
 enum class Naming { Named, Taken, Failed };
 
 // Gives the unnamed or temporary copy the name, never replacing a file.
@@ -83,6 +86,10 @@ Naming giveName(int dir, const QString& folder, const QString& from, bool anonym
 
 }  // namespace
 
+void useUnnamedBackupFiles(bool use) {
+    unnamedFiles = use;
+}
+
 std::optional<QString> copyForBackup(const QString& photo, const QString& folder) {
     // The photo's dates before anything is copied.
     const auto creation = fileCreationDate(photo);
@@ -99,7 +106,7 @@ std::optional<QString> copyForBackup(const QString& photo, const QString& folder
     // An unnamed file leaves nothing behind if the program dies while copying; where the file
     // system has none, a hidden temporary name in the backup folder.
     QString temporary;
-    Fd out(::openat(dir.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+    Fd out(unnamedFiles ? ::openat(dir.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode) : -1);
     const bool anonymous = out.get() >= 0;
     if (!anonymous) {
         QByteArray pattern = native(folder + QStringLiteral("/.") + QFileInfo(photo).fileName() + QStringLiteral(".XXXXXX"));

@@ -9,3 +9,7 @@
 // it gets its name, and it never replaces a file already there: a taken name gets the next
 // free variant ("IMG_0001 (2).JPG"). Gives the copy's path; nothing when no copy was made.
 std::optional<QString> copyForBackup(const QString& photo, const QString& folder);
+
+// Where the file system has no unnamed files (memory cards, some network shares) the copy is
+// made under a hidden temporary name; tests choose that way here.
+void useUnnamedBackupFiles(bool use);

@@ -172,3 +172,23 @@ TEST_F(RunWindow, ARichPhotoKeepsEverythingButItsDates) {
     for (const QString& tag : changed)
         EXPECT_TRUE(tag.contains("Date") || tag.contains("XMPToolkit")) << tag.toStdString();
 }
+
+// The copy made under a temporary name, as on a file system without unnamed files: complete,
+// never over another file, and no temporary name left.
+TEST_F(RunWindow, CopiesUnderATemporaryNameAreCompleteAndReplaceNothing) {
+    useUnnamedBackupFiles(false);
+    const QString p = photo("t/IMG_0001.JPG");
+    ASSERT_TRUE(setFileModificationDate(p, DateValue{2003, 3, 3, 3, 3, 3}));
+    const QString folder = path("tb");
+    QDir().mkpath(folder);
+    ASSERT_TRUE(fixtures::makeTextFile(folder + "/IMG_0001.JPG", "someone else's file\n"));
+    const auto first = copyForBackup(p, folder), second = copyForBackup(p, folder);
+    useUnnamedBackupFiles(true);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(*first, folder + "/IMG_0001 (2).JPG");
+    EXPECT_EQ(*second, folder + "/IMG_0001 (3).JPG");
+    EXPECT_EQ(bytesOf(folder + "/IMG_0001.JPG"), "someone else's file\n");
+    EXPECT_EQ(bytesOf(*first), bytesOf(p));
+    EXPECT_EQ(modificationOf(*second), "2003-03-03 03:03:03");
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 3);
+}

@@ -129,3 +129,36 @@ TEST_F(RunWindow, TwoRowsOfOneFileAreWrittenOneAfterTheOther) {
     QStringList leftovers = QDir(path("d")).entryList(QDir::Files | QDir::Hidden);
     EXPECT_EQ(leftovers.size(), 12) << leftovers.join(' ').toStdString();
 }
+
+// A photo whose staged dates are its loaded ones is written all the same, and needs no copy.
+TEST_F(RunWindow, UnchangedPhotosAreStillWrittenWithoutACopy) {
+    const QString heic = photo("u/a.heic");
+    list(heic);
+    const QString resources = path("resources");
+    ASSERT_TRUE(fixtures::makeRecordingExiftool(resources));
+    setResourcesFolderOverride(resources);
+    w->newoldpanel->setSelectedPanelIndex(1);
+    w->enablebackup1->setValue(true);
+    w->backupfolder1->setTextValue(path("ub"));
+    changeNow();
+    ASSERT_TRUE(waitForEnd());
+    const auto calls = fixtures::recordedCalls(resources);
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls[0].value(0), heic);
+    EXPECT_EQ(calls[0].value(2), "-alldates=" + toolText(w->filelisting->CellTextAt(0, 10)));
+    EXPECT_FALSE(QFileInfo::exists(path("ub/a.heic")));
+}
+
+// An error inside a row (here a range past the snapshot's end) lists that row, and the worker
+// goes on and still ends with its flag set.
+TEST_F(RunWindow, AnErrorInARowEndsNeitherTheWorkerNorTheRun) {
+    const QString a = photo("x/a.jpg");
+    stage(list(a), stagedFor(6));
+    w->makelist();
+    w->boliao1 = false;
+    w->processall2(0, 2);
+    EXPECT_TRUE(w->boliao1.load());
+    EXPECT_EQ(modificationOf(a), stagedFor(6).modification);
+    EXPECT_EQ(w->faillist.get(), (QStringList{QString(), QString()}));
+    EXPECT_EQ(w->cfilename1.get(), "a.jpg");
+}
