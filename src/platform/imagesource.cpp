@@ -34,10 +34,11 @@ public:
     const struct stat& status() const { return st_; }
     std::int64_t size() const { return st_.st_size; }
 
-    // Small reads come from a read-ahead window: libheif reads a box a few bytes at a time.
+    // With read-ahead on, small reads come from a window: libheif reads a box a few bytes at a time.
+    void readAhead() { readAhead_ = true; }
     bool readAt(std::int64_t offset, void* data, std::size_t size) {
         if (offset < 0 || offset + std::int64_t(size) > st_.st_size) return false;
-        if (size <= kWindow) {
+        if (readAhead_ && size <= kWindow) {
             const bool inside = offset >= windowStart_ && offset + std::int64_t(size) <= windowStart_ + window_.size();
             if (!inside) {
                 window_.resize(std::size_t(std::min<std::int64_t>(kWindow, st_.st_size - offset)));
@@ -73,6 +74,7 @@ private:
 
     int fd_;
     struct stat st_ {};
+    bool readAhead_ = false;
     std::vector<char> window_;
     std::int64_t windowStart_ = 0;
 };
@@ -196,7 +198,10 @@ std::vector<PictureExtent> itemExtents(const std::vector<unsigned char>& d, std:
 // dates cost what its boxes cost.
 class HeifReader {
 public:
-    explicit HeifReader(RegularFile& file) : file_(file) { findPictureData(); }
+    explicit HeifReader(RegularFile& file) : file_(file) {
+        file_.readAhead();
+        findPictureData();
+    }
 
     static heif_reader callbacks() {
         heif_reader r{};
