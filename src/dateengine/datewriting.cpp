@@ -2,6 +2,7 @@
 
 #include "dateengine/datetext.h"
 #include "dateengine/exiftool.h"
+#include "dateengine/photolock.h"
 #include "platform/filetimes.h"
 #include "platform/paths.h"
 #include "platform/process.h"
@@ -9,10 +10,7 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
-#include <array>
 #include <chrono>
-#include <mutex>
 #include <thread>
 
 namespace {
@@ -20,22 +18,6 @@ namespace {
 void pause(int milliseconds) {
     if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
-
-// One write of a photo at a time (a photo may stand twice in the list), whatever name it has:
-// each resolved path has one of a fixed set of locks.
-class PhotoWriteLock {
-public:
-    explicit PhotoWriteLock(const QString& path)
-        : lock_(stripes()[qHash(QFileInfo(path).canonicalFilePath()) % kStripes]) {}
-
-private:
-    static constexpr std::size_t kStripes = 64;
-    static std::array<std::mutex, kStripes>& stripes() {
-        static std::array<std::mutex, kStripes> locks;
-        return locks;
-    }
-    std::lock_guard<std::mutex> lock_;
-};
 
 // A tool date text the writers accept: the six fields all digits and a real date and time.
 bool isCompleteDateText(const QString& text) {

@@ -39,7 +39,7 @@ public:
     bool readAt(std::int64_t offset, void* data, std::size_t size) {
         if (offset < 0 || offset + std::int64_t(size) > st_.st_size) return false;
         if (readAhead_ && size <= kWindow) {
-            const bool inside = offset >= windowStart_ && offset + std::int64_t(size) <= windowStart_ + window_.size();
+            const bool inside = offset >= windowStart_ && offset + std::int64_t(size) <= windowStart_ + std::int64_t(window_.size());
             if (!inside) {
                 window_.resize(std::size_t(std::min<std::int64_t>(kWindow, st_.st_size - offset)));
                 windowStart_ = offset;

@@ -3,7 +3,7 @@
 #include "dateengine/datetext.h"
 #include "dateengine/datewriting.h"
 #include "mainwindow/mainmodule.h"
-#include "run/pathlocks.h"
+#include "dateengine/photolock.h"
 #include "run/progresswindow.h"
 #include "run/runplan.h"
 #include "run/workerslots.h"

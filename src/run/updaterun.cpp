@@ -7,7 +7,7 @@
 #include "mainwindow/mainmodule.h"
 #include "platform/filetimes.h"
 #include "run/backupcopy.h"
-#include "run/pathlocks.h"
+#include "dateengine/photolock.h"
 #include "run/progresswindow.h"
 #include "run/rundialogs.h"
 #include "run/runpauses.h"

@@ -438,13 +438,16 @@ TEST_F(DateWriting, TheExifWriteLeavesTheFileDatesAsTheyWere) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString p = photo(c.name);
-        if (c.heic)
+        if (c.heic) {
             ASSERT_TRUE(fixtures::makeHeic(p, "2001:01:01 00:00:00"));
-        else if (c.unreadableXmp)
+        } else if (c.unreadableXmp) {
             ASSERT_TRUE(fixtures::makeJpegWithUnreadableXmp(p));
-        else
+        } else {
             ASSERT_TRUE(fixtures::makeRichJpeg(p));
-        if (c.linked) ASSERT_EQ(::link(p.toUtf8().constData(), (p + ".second name").toUtf8().constData()), 0);
+        }
+        if (c.linked) {
+            ASSERT_EQ(::link(p.toUtf8().constData(), (p + ".second name").toUtf8().constData()), 0);
+        }
         ASSERT_EQ(updatefiledate(p, {2009, 5, 5, 5, 5, 5}, {2010, 6, 6, 6, 6, 6}, 0), WriteResult::Written);
 
         ASSERT_EQ(updateexiftooldatenonstore(p, kDate, 1), WriteResult::Written);

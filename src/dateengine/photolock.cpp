@@ -1,15 +1,21 @@
-#include "run/pathlocks.h"
+#include "dateengine/photolock.h"
 
 #include <QFileInfo>
-#include <QSet>
+#include <QHash>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 namespace {
 
+struct Holder {
+    std::thread::id thread;
+    int depth = 0;
+};
+
 std::mutex mutex;
 std::condition_variable released;
-QSet<QString> busy;
+QHash<QString, Holder> held;
 
 // Links and "." or ".." in a path still name the one file.
 QString fileKey(const QString& path) {
@@ -20,15 +26,19 @@ QString fileKey(const QString& path) {
 }  // namespace
 
 PhotoWriteLock::PhotoWriteLock(const QString& path) : key(fileKey(path)) {
+    const auto self = std::this_thread::get_id();
     std::unique_lock lock(mutex);
-    released.wait(lock, [this] { return !busy.contains(key); });
-    busy.insert(key);
+    released.wait(lock, [&] { return !held.contains(key) || held.value(key).thread == self; });
+    Holder& h = held[key];
+    h.thread = self;
+    ++h.depth;
 }
 
 PhotoWriteLock::~PhotoWriteLock() {
     {
         std::lock_guard lock(mutex);
-        busy.remove(key);
+        if (--held[key].depth > 0) return;
+        held.remove(key);
     }
     released.notify_all();
 }

@@ -1,0 +1,17 @@
+#pragma once
+// One writer per photo at a time, whatever name reaches it: two rows naming the same file never
+// write it at once. A thread that holds a photo's lock may take it again, so a run can hold it
+// across the backup copy and both writes while each writer takes it for itself.
+
+#include <QString>
+
+class PhotoWriteLock {
+public:
+    explicit PhotoWriteLock(const QString& path);  // waits while another thread writes the file
+    ~PhotoWriteLock();
+    PhotoWriteLock(const PhotoWriteLock&) = delete;
+    PhotoWriteLock& operator=(const PhotoWriteLock&) = delete;
+
+private:
+    QString key;
+};
