@@ -62,8 +62,10 @@ TEST_F(CrashSafety, AKilledRunLeavesEveryPhotoWholeAndNoTemporaryFile) {
     for (int i = 0; i < originals.names.size(); ++i)
         EXPECT_EQ(bytesOf(whole + "/" + originals.names[i]), originals.after[i]) << originals.names[i].toStdString();
 
+    // At least 20 kills; on a loaded machine a run's length varies, so a few more trials are
+    // allowed until enough of the kills have landed in the middle of a run.
     int killedMidway = 0;
-    for (int trial = 0; trial < 20; ++trial) {
+    for (int trial = 0; trial < 20 || (killedMidway <= 3 && trial < 60); ++trial) {
         SCOPED_TRACE(trial);
         const QString folder = freshCopy(path(QString("trial%1").arg(trial)));
         child = startChildRun(folder, 0, trial % 2 == 0);
