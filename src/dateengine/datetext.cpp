@@ -38,19 +38,6 @@ std::array<std::int64_t, 6> numbers(const QString& text) {
     return n;
 }
 
-// A locale's long time format carries the zone name; the date forms hold none.
-QString longTimeFormatWithoutZone(const QLocale& locale) {
-    const QString format = locale.timeFormat(QLocale::LongFormat);
-    QString out;
-    bool quoted = false;
-    for (QChar c : format) {
-        if (c == u'\'') quoted = !quoted;
-        if (!quoted && c == u't') continue;
-        out += c;
-    }
-    return out.trimmed();
-}
-
 }  // namespace
 
 DateValue sqldatetodate(const QString& text) {

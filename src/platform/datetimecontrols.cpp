@@ -12,15 +12,8 @@ QString fourDigitYearFormat(const QString& shortFormat) {
 }
 
 QString timeControlFormat(const QLocale& locale) {
-    // The locale's long time form without its zone name: one set of separators, as the list shows.
-    QString format;
-    bool quoted = false;
-    for (QChar c : locale.timeFormat(QLocale::LongFormat)) {
-        if (c == u'\'') quoted = !quoted;
-        if (!quoted && c == u't') continue;
-        format += c;
-    }
-    format = format.trimmed();
+    // One set of separators, as the list shows.
+    const QString format = longTimeFormatWithoutZone(locale);
     return format.contains(u's') ? format : QStringLiteral("HH:mm:ss");
 }
 

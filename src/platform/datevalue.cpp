@@ -1,6 +1,7 @@
 #include "platform/datevalue.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <algorithm>
 
 namespace {
@@ -83,4 +84,15 @@ DateValue DateValue::fromQt(const QDate& date, const QTime& time) {
 
 QString DateValue::sqlDateTime() const {
     return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", year, month, day, hour, minute, second);
+}
+
+QString longTimeFormatWithoutZone(const QLocale& locale) {
+    QString format;
+    bool quoted = false;
+    for (QChar c : locale.timeFormat(QLocale::LongFormat)) {
+        if (c == u'\'') quoted = !quoted;
+        if (!quoted && c == u't') continue;
+        format += c;
+    }
+    return format.trimmed();
 }

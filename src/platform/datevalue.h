@@ -39,3 +39,7 @@ struct DateValue {
 
 // Days in a month of the proleptic Gregorian calendar.
 int daysInMonth(int year, int month);
+
+class QLocale;
+// The locale's long time form without the zone name it may carry: dates here hold no zone.
+QString longTimeFormatWithoutZone(const QLocale& locale);
