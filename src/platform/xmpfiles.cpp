@@ -1,6 +1,7 @@
 #include "platform/xmpfiles.h"
 
 #include "platform/exiv2support.h"
+#include "platform/fd.h"
 #include "platform/filetimes.h"
 
 #include <QFile>
@@ -51,23 +52,6 @@ constexpr ExifDateLink kExifDateLinks[] = {
     {kXmpNsExif, "DateTimeOriginal", "Exif.Photo.DateTimeOriginal"},
     {kXmpNsExif, "DateTimeDigitized", "Exif.Photo.DateTimeDigitized"},
     {kXmpNsTiff, "DateTime", "Exif.Image.DateTime"},
-};
-
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd() { reset(); }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    void reset(int fd = -1) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = fd;
-    }
-    int release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
 };
 
 // Copies every extended attribute; false when one cannot be kept.
