@@ -50,13 +50,6 @@ QImage readScaled(QImageReader& reader, const DecodeSize& size) {
     return image;
 }
 
-bool beginsLikeJpeg(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    const QByteArray head = file.read(3);
-    return head == QByteArray("\xFF\xD8\xFF", 3);
-}
-
 struct HeifContext {
     heif_context* ctx = heif_context_alloc();
     heif_image_handle* primary = nullptr;
@@ -117,12 +110,11 @@ QImage storedHeifThumbnail(const QString& path, int orientation, int maxPixelSiz
 // The EXIF thumbnail of a JPEG, when it stores a readable one. Only a file that begins as a
 // JPEG is handed to Exiv2, and only as a JPEG.
 QImage storedExifThumbnail(const QString& path, int maxPixelSize) {
-    if (!beginsLikeJpeg(path)) return {};
-    initialiseExiv2();
     try {
-        Exiv2::JpegImage image(Exiv2::BasicIo::AutoPtr(new Exiv2::FileIo(QFile::encodeName(path).toStdString())), false);
-        image.readMetadata();
-        const Exiv2::ExifThumbC thumb(image.exifData());
+        const auto image = openStillImage(path);
+        if (!image || image->mimeType() != "image/jpeg") return {};
+        image->readMetadata();
+        const Exiv2::ExifThumbC thumb(image->exifData());
         const Exiv2::DataBuf data = thumb.copy();
         if (data.size_ <= 0) return {};
         QByteArray bytes(reinterpret_cast<const char*>(data.pData_), int(data.size_));

@@ -1,6 +1,7 @@
 #include "platform/xmpfiles.h"
 
 #include "platform/exiv2support.h"
+#include "platform/fd.h"
 #include "platform/filetimes.h"
 
 #include <QFile>
@@ -51,23 +52,6 @@ constexpr ExifDateLink kExifDateLinks[] = {
     {kXmpNsExif, "DateTimeOriginal", "Exif.Photo.DateTimeOriginal"},
     {kXmpNsExif, "DateTimeDigitized", "Exif.Photo.DateTimeDigitized"},
     {kXmpNsTiff, "DateTime", "Exif.Image.DateTime"},
-};
-
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd() { reset(); }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    void reset(int fd = -1) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = fd;
-    }
-    int release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
 };
 
 // Copies every extended attribute; false when one cannot be kept.
@@ -137,8 +121,10 @@ bool swapIn(const QString& path, const struct stat& st, const Exiv2::DataBuf& da
     if (fchown(fd.get(), st.st_uid, st.st_gid) != 0 || fchmod(fd.get(), st.st_mode & 07777) != 0 ||
         !copyAttributes(target.constData(), fd.get()))
         return abandon();
-    if (!writeAllAt(fd.get(), data.pData_, std::size_t(data.size_)) || fsync(fd.get()) != 0)
+    if (!writeAllAt(fd.get(), data.pData_, std::size_t(data.size_)) || fsync(fd.get()) != 0) {
+        abandon();
         throw XmpError("cannot write the updated photo");
+    }
     if (unnamed) {
         const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd.get());
         if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, named.constData(), AT_SYMLINK_FOLLOW) != 0)
@@ -157,6 +143,13 @@ bool swapIn(const QString& path, const struct stat& st, const Exiv2::DataBuf& da
 void writeInPlace(const QString& path, const Exiv2::DataBuf& data) {
     Fd fd(::open(native(path).constData(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW));
     if (fd.get() < 0) throw XmpError("cannot open the photo for writing");
+    // A write that runs out of room halfway would leave the photo half old, half new: the room
+    // is taken first, while the photo is still whole.
+    int room = 0;
+    do room = ::fallocate(fd.get(), FALLOC_FL_KEEP_SIZE, 0, off_t(data.size_));
+    while (room != 0 && errno == EINTR);
+    if (room != 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG))
+        throw XmpError("no room for the updated photo");
     if (!writeAllAt(fd.get(), data.pData_, std::size_t(data.size_)) || ftruncate(fd.get(), off_t(data.size_)) != 0 ||
         fsync(fd.get()) != 0)
         throw XmpError("cannot write the updated photo");

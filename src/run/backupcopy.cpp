@@ -1,5 +1,6 @@
 #include "run/backupcopy.h"
 
+#include "platform/fd.h"
 #include "platform/filetimes.h"
 #include "run/runpauses.h"
 #include "run/runplan.h"
@@ -17,24 +18,6 @@
 namespace {
 
 QByteArray native(const QString& path) { return QFile::encodeName(path); }
-
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    void reset(int fd) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = fd;
-    }
-
-private:
-    int fd_;
-};
 
 bool copyBytes(int in, int out) {
     char buffer[1 << 16];
