@@ -29,12 +29,6 @@ QImage loadpicturefast(const QString& path) {
     return fittedThumbnail(readThumbnailImage(path, orientation), orientation);
 }
 
-QImage loadstoredthumbnail(const QString& path) {
-    if (!isRegularFile(path)) return {};
-    const int orientation = orientationOf(path);
-    return fittedThumbnail(readStoredThumbnail(path, orientation), orientation);
-}
-
 QImage loadpicture(const QString& path, QSize viewer) {
     if (!hasAcceptedExtension(path) || !isRegularFile(path)) return {};
     const int orientation = orientationOf(path);

@@ -12,9 +12,6 @@ bool isvaslidjpg(const QString& path);
 // The thumbnail fitted into its box and turned; null when none can be made.
 QImage loadpicturefast(const QString& path);
 
-// The same from the thumbnail the photo stores only (cheap to read); null when it stores none.
-QImage loadstoredthumbnail(const QString& path);
-
 // The first image, turned; null for a path without a photo ending or when none can be read.
 // With a viewer size it is decoded at the size the preview shows it (fitted, never enlarged);
 // otherwise at full size.

@@ -232,7 +232,6 @@ TEST_F(Pictures, APipeIsNeverOpened) {
     ASSERT_TRUE(guard.made);
     EXPECT_LT(secondsFor([&] {
                   EXPECT_TRUE(loadpicturefast(pipe).isNull());
-                  EXPECT_TRUE(loadstoredthumbnail(pipe).isNull());
                   EXPECT_TRUE(loadpicture(pipe, QSize(396, 222)).isNull());
                   EXPECT_FALSE(isvaslidjpg(pipe));
               }),
