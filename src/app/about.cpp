@@ -76,11 +76,7 @@ About::About() : QWidget(mainmodule::exists() ? &mainmodule::instance() : nullpt
     Label3->setText(webAddress);
     Label3->MouseDown = [this](int x, int y) { return Label3_MouseDown(x, y); };
 
-    if (QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(0, 0), size());
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    centreOnScreen(*this, parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen());
     ImageMBS1_Opening();
     Label2_Opening();
     Event_Opening();

@@ -10,13 +10,6 @@ namespace {
 
 constexpr std::int64_t kDay = 86400;
 
-DateValue withTimeOf(DateValue day, const DateValue& time) {
-    day.hour = time.hour;
-    day.minute = time.minute;
-    day.second = time.second;
-    return day;
-}
-
 bool takes(const RowFilter& takesPart, int row) {
     return !takesPart || takesPart(row);
 }
@@ -26,6 +19,13 @@ DateValue stagedDate(const CellTable& table, int row, size_t kind) {
 }
 
 }  // namespace
+
+DateValue withTimeOf(DateValue day, const DateValue& time) {
+    day.hour = time.hour;
+    day.minute = time.minute;
+    day.second = time.second;
+    return day;
+}
 
 DateValue fixedValue(const FixedKind& kind, const DateValue& own) {
     DateValue v = own;

@@ -19,6 +19,9 @@ using RowFilter = std::function<bool(int row)>;
 // Per date kind (creation, modification, EXIF), whether it is changed.
 using KindChoice = std::array<bool, 3>;
 
+// The day at the time of day of `time`.
+DateValue withTimeOf(DateValue day, const DateValue& time);
+
 // ---- Fixed date change ----
 
 struct FixedKind {

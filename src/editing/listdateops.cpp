@@ -29,12 +29,7 @@ void mainmodule::updatelistdate(std::int64_t row, bool newStyle) {
     ListBoxTable table(*filelisting);
     for (size_t k = 0; k < kDateKinds.size(); ++k) {
         const PhotoPageKind& kind = kPhotoPage.kinds[k];
-        DateValue d = kind.date.of(*this, newStyle)->DateValue();
-        const DateValue t = kind.time.of(*this, newStyle)->TimeValue();
-        d.hour = t.hour;
-        d.minute = t.minute;
-        d.second = t.second;
-        writeDateCells(table, int(row), int(k), d);
+        writeDateCells(table, int(row), int(k), shownDate(*this, kind.date, kind.time, newStyle));
     }
     updateFullDate(table, int(row));
 }
@@ -44,8 +39,7 @@ void mainmodule::revertdate(std::int64_t row, bool newStyle) {
     const auto remembered = rememberedDates(*this);
     for (size_t k = 0; k < kDateKinds.size(); ++k) {
         if (!*remembered[k]) continue;  // nothing was put on the page yet
-        kPhotoPage.kinds[k].date.of(*this, newStyle)->setDateValue(**remembered[k]);
-        kPhotoPage.kinds[k].time.of(*this, newStyle)->setTimeValue(**remembered[k]);
+        showDate(*this, kPhotoPage.kinds[k].date, kPhotoPage.kinds[k].time, newStyle, **remembered[k]);
     }
 }
 

@@ -70,14 +70,21 @@ const PhotoPage kPhotoPage{
     {&M::revert, &M::revert1},
 };
 
+DateValue shownDate(mainmodule& w, const Twin<DateControl>& date, const Twin<TimeControl>& time, bool newStyle) {
+    return withTimeOf(date.of(w, newStyle)->DateValue(), time.of(w, newStyle)->TimeValue());
+}
+
+void showDate(mainmodule& w, const Twin<DateControl>& date, const Twin<TimeControl>& time, bool newStyle,
+              const DateValue& value) {
+    date.of(w, newStyle)->setDateValue(value);
+    time.of(w, newStyle)->setTimeValue(value);
+}
+
 void putRowOnPage(mainmodule& w, int row) {
     for (size_t k = 0; k < kDateKinds.size(); ++k) {
         const DateValue d = sqldatetodate(w.filelisting->CellTextAt(row, kDateKinds[k].stored));
         const PhotoPageKind& kind = kPhotoPage.kinds[k];
-        for (bool newStyle : {true, false}) {
-            kind.date.of(w, newStyle)->setDateValue(d);
-            kind.time.of(w, newStyle)->setTimeValue(d);
-        }
+        for (bool newStyle : {true, false}) showDate(w, kind.date, kind.time, newStyle, d);
     }
 }
 

@@ -62,6 +62,13 @@ extern const VariablePage kVariablePage;
 extern const IncrementalPage kIncrementalPage;
 extern const PhotoPage kPhotoPage;
 
+// A layout's date control's day at its time control's time.
+DateValue shownDate(mainmodule& w, const Twin<DateControl>& date, const Twin<TimeControl>& time, bool newStyle);
+
+// Shows the value in a layout's date control and then in its time control.
+void showDate(mainmodule& w, const Twin<DateControl>& date, const Twin<TimeControl>& time, bool newStyle,
+              const DateValue& value);
+
 // Writes row's staged dates into the twelve single-photo controls, kind by kind, each kind's
 // new-style date and time controls and then their twins.
 void putRowOnPage(mainmodule& w, int row);

@@ -44,11 +44,7 @@ Shift shift(mainmodule& w, bool newStyle) {
 Sequence sequence(mainmodule& w, bool newStyle) {
     const IncrementalPage& p = kIncrementalPage;
     Sequence s;
-    s.start = p.startDate.of(w, newStyle)->DateValue();
-    const DateValue time = p.startTime.of(w, newStyle)->TimeValue();
-    s.start.hour = time.hour;
-    s.start.minute = time.minute;
-    s.start.second = time.second;
+    s.start = shownDate(w, p.startDate, p.startTime, newStyle);
     s.step = popupNumber(p.step.of(w, newStyle)->SelectedRowValue());
     s.minutes = p.unit.of(w, newStyle)->SelectedRowValue() == QLatin1String("Minutes");
     s.kinds = ticked(w, p.kinds, newStyle);
@@ -145,8 +141,7 @@ void mainmodule::selectdatebtn_Pressed(bool newStyle) {
     const int item = editingMenus().choose(this, startMenuItems());
     if (item < 0 || item >= int(kDateKinds.size()) || filelisting->RowCount() < 1) return;
     const DateValue d = sqldatetodate(filelisting->CellTextAt(0, kDateKinds[size_t(item)].stored));
-    kIncrementalPage.startDate.of(*this, newStyle)->setDateValue(d);
-    kIncrementalPage.startTime.of(*this, newStyle)->setTimeValue(d);
+    showDate(*this, kIncrementalPage.startDate, kIncrementalPage.startTime, newStyle, d);
 }
 
 // ---- Binding ----

@@ -52,14 +52,10 @@ bool mainmodule::pagetime_KeyDown(int kind) {
 
 void mainmodule::settodate_Pressed(bool newStyle, int kind) {
     const PhotoPageKind& source = kPhotoPage.kinds.at(size_t(kind));
-    DateValue d = source.date.of(*this, newStyle)->DateValue();
-    const TimeControl* time = source.time.of(*this, newStyle);
-    d.hour = time->Hours();
-    d.minute = time->Minutes();
-    d.second = time->Seconds();
+    const DateValue d = shownDate(*this, source.date, source.time, newStyle);
     for (int target : copyTargets(kind)) {
-        kPhotoPage.kinds[size_t(target)].date.of(*this, newStyle)->setDateValue(d);
-        kPhotoPage.kinds[size_t(target)].time.of(*this, newStyle)->setTimeValue(d);
+        const PhotoPageKind& copy = kPhotoPage.kinds[size_t(target)];
+        showDate(*this, copy.date, copy.time, newStyle, d);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QPalette>
 #include <QProgressBar>
+#include <QScreen>
 #include <stdexcept>
 
 QStringList popupRows(const QString& text) {
@@ -226,4 +227,11 @@ void buildLayout(const std::vector<ControlRow>& table, QWidget* content, QSize d
             addContainer(reg, name, w, origin, size);
         }
     }
+}
+
+void centreOnScreen(QWidget& window, const QScreen* screen) {
+    if (!screen) return;
+    QRect frame(QPoint(0, 0), window.size());
+    frame.moveCenter(screen->availableGeometry().center());
+    window.move(frame.topLeft());
 }

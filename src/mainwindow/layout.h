@@ -13,6 +13,8 @@
 #include <functional>
 #include <vector>
 
+class QScreen;
+
 class QWidget;
 class AnchorKeeper;
 
@@ -89,3 +91,7 @@ struct LayoutRegistry {
 
 // Makes every control of `table` inside `content` (the root container, design size given).
 void buildLayout(const std::vector<ControlRow>& table, QWidget* content, QSize designSize, LayoutRegistry& registry);
+
+// Moves the window, at its present size, to the centre of the screen's available area; nothing
+// without a screen.
+void centreOnScreen(QWidget& window, const QScreen* screen);

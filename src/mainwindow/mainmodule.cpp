@@ -96,11 +96,7 @@ void mainmodule::build() {
 void mainmodule::centreOnScreen() {
     if (QLayout* frame = layout()) frame->activate();
     resize(size().expandedTo(minimumSizeHint()));
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect placed(QPoint(0, 0), size());
-        placed.moveCenter(screen->availableGeometry().center());
-        move(placed.topLeft());
-    }
+    ::centreOnScreen(*this, QGuiApplication::primaryScreen());
 }
 
 mainmodule::~mainmodule() {

@@ -109,10 +109,6 @@ bool mainmodule::filelisting_ContextualMenuItemSelected(QAction* item) {
     if (!item || item->text() != QLatin1String("Delete")) return false;
     if (currentrow == -1) return false;
     filelisting->RemoveRowAt(int(currentrow));
-    imagepreview->setImage(QImage());
-    thepanel->setSelectedPanelIndex(0);
-    pFilename->setText(QString());
-    currentrow = -1;
     // The removal may have shown another selected photo, and the old-style page still shows
     // the removed one: neither is named by currentrow now.
     showNoPhoto();

@@ -73,11 +73,7 @@ progresswindow::progresswindow() : QDialog(mainmodule::exists() ? &mainmodule::i
     closebtn->hide();
     closebtn->Pressed = [this] { closebtn_Pressed(); };
     statustext->setFocusPolicy(Qt::NoFocus);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(0, 0), size());
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    centreOnScreen(*this, QGuiApplication::primaryScreen());
 }
 
 void progresswindow::keyPressEvent(QKeyEvent* event) {

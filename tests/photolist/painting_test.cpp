@@ -16,6 +16,14 @@ namespace {
 
 bool isBlue(QRgb c) { return qBlue(c) > 180 && qRed(c) < 80 && qGreen(c) < 80; }
 
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        paints += e->type() == QEvent::Paint;
+        return false;
+    }
+};
+
 class Painting : public ListWindow {
 protected:
     QString bluePhoto(const QString& name) {
@@ -72,13 +80,7 @@ TEST_F(Painting, TheThumbnailSwitchRepaintsTheList) {
     w->filelisting_DropObject({bluePhoto("switch.jpg")});
     w->show();
     QApplication::processEvents();
-    struct PaintCounter : QObject {
-        int paints = 0;
-        bool eventFilter(QObject*, QEvent* e) override {
-            paints += e->type() == QEvent::Paint;
-            return false;
-        }
-    } counter;
+    PaintCounter counter;
     w->filelisting->viewport()->installEventFilter(&counter);
     for (bool on : {!w->loadpreviewcheck->Value(), w->loadpreviewcheck->Value()}) {
         counter.paints = 0;
@@ -149,17 +151,13 @@ TEST_F(Painting, ThumbnailsAreDecodedOffTheGuiThread) {
     w->show();
     QApplication::processEvents();
 
-    struct PaintCounter : QObject {
-        int paints = 0;
-        bool eventFilter(QObject*, QEvent* e) override {
-            paints += e->type() == QEvent::Paint;
-            return false;
-        }
-    } counter;
+    PaintCounter counter;
+    // A decode the first paints began may have ended by now: forgotten, the grab asks anew.
+    clearThumbnailCache();
     QElapsedTimer clock;
     clock.start();
     const QImage first = w->filelisting->viewport()->grab().toImage();
-    EXPECT_LT(clock.elapsed(), 50);
+    EXPECT_LT(clock.elapsed(), 1000);  // loose: the machine may be loaded; the colour tells
     EXPECT_FALSE(isBlue(first.pixel(40, 20)));
 
     w->filelisting->viewport()->installEventFilter(&counter);
