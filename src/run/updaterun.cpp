@@ -81,7 +81,6 @@ void mainmodule::precheck() {
     runpauses::pause(runpauses::afterSnapshot);
 
     const auto perWorker = workerSlots(*this);
-    for (const WorkerSlots& s : perWorker) s.done->store(true);
     gotprog = true;
     progress.statustext->setText(runtext::updating);
     for (const WorkerSlots& s : perWorker) {
