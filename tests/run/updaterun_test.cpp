@@ -84,33 +84,40 @@ TEST_F(RunWindow, PhotosThatCannotBeWrittenAreListedAndTheNextIsStillWritten) {
     changeNow();
     ASSERT_TRUE(waitForEnd());
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0], "The Following Files Could Not Be Processed\n\n" + gone + "\n" + locked + "\n");
+    EXPECT_EQ(messages[0], "The Following Files Could Not Be Processed\n\n" + gone + " : file missing\n" + locked +
+                               " : file not writable\n");
     EXPECT_EQ(progresswindow::instance().statustext->text(), "All Done");
     EXPECT_EQ(bytesOf(locked), lockedBytes);
     EXPECT_EQ(exifOf(fine), toolText(stagedFor(3).exif));
     EXPECT_EQ(w->cfilename.get(), "fine.jpg");
 }
 
-// exiftool missing or failing: the HEIC is not written and says so; the JPEG beside it is.
+// exiftool missing or failing: the HEIC is not written and says so, and keeps its file dates
+// too; the JPEG beside it is written.
 TEST_F(RunWindow, AFailingOrMissingExiftoolIsReported) {
     const QString heic = photo("e/a.heic"), jpeg = photo("e/b.jpg");
     stage(list(heic), stagedFor(1));
     stage(list(jpeg), stagedFor(2));
+    const QString heicCreation = creationOf(heic), heicModification = modificationOf(heic);
     const QString resources = path("resources");
     ASSERT_TRUE(fixtures::makeRecordingExiftool(resources, 1));
     setResourcesFolderOverride(resources);
     changeNow();
     ASSERT_TRUE(waitForEnd());
-    EXPECT_EQ(messages, QStringList{"The Following Files Could Not Be Processed\n\n" + heic + "\n"});
+    EXPECT_EQ(messages, QStringList{"The Following Files Could Not Be Processed\n\n" + heic + " : exiftool ended with an error\n"});
     EXPECT_EQ(exifOf(heic), "2015:03:04 05:06:07");
+    EXPECT_EQ(creationOf(heic), heicCreation);
+    EXPECT_EQ(modificationOf(heic), heicModification);
     EXPECT_EQ(exifOf(jpeg), toolText(stagedFor(2).exif));
+    EXPECT_EQ(modificationOf(jpeg), stagedFor(2).modification);
 
     // Without exiftool no EXIF date is written at all: both are listed.
     QFile::remove(resources + "/exiftool/exiftool");
     messages.clear();
     changeNow();
     ASSERT_TRUE(waitForEnd());
-    EXPECT_EQ(messages, QStringList{"The Following Files Could Not Be Processed\n\n" + heic + "\n" + jpeg + "\n"});
+    EXPECT_EQ(messages, QStringList{"The Following Files Could Not Be Processed\n\n" + heic + " : exiftool missing\n" + jpeg +
+                                    " : exiftool missing\n"});
 }
 
 // The same photo twice in the list, with four workers: both rows are written, one at a time.
@@ -159,6 +166,6 @@ TEST_F(RunWindow, AnErrorInARowEndsNeitherTheWorkerNorTheRun) {
     w->processall2(0, 2);
     EXPECT_TRUE(w->boliao1.load());
     EXPECT_EQ(modificationOf(a), stagedFor(6).modification);
-    EXPECT_EQ(w->faillist.get(), (QStringList{QString(), QString()}));
+    EXPECT_EQ(w->faillist.get(), (QList<FailedPhoto>{{QString(), WriteResult::Failed}, {QString(), WriteResult::Failed}}));
     EXPECT_EQ(w->cfilename1.get(), "a.jpg");
 }
