@@ -6,6 +6,7 @@
 #include "platform/filetimes.h"
 #include "platform/paths.h"
 #include "support/fixtures.h"
+#include "support/memorycard.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -562,6 +563,27 @@ TEST_F(DateWriting, OnAFileSystemWithoutExtendedAttributesTheJpegIsWrittenInPlac
     // Such a file system has nowhere to keep a creation date, and says so.
     EXPECT_EQ(updatefiledate(p, {2015, 1, 1, 8, 0, 0}, {2015, 1, 2, 9, 30, 0}, 0), WriteResult::NoCreationDate);
     EXPECT_EQ(fileModificationDate(p), (DateValue{2015, 1, 2, 9, 30, 0}));
+}
+
+// An exFAT card through FUSE, which ignores a time left out of the call: the modification date
+// lands all the same, the EXIF write leaves it, and the creation date, which has nowhere to go,
+// is reported as such.
+TEST_F(DateWriting, OnAnExfatCardTheModificationDateLandsAndTheLostCreationDateIsReported) {
+    useRealExiftool();
+    ScopedExfatCard card(photo("card"));
+    if (!card.mounted()) GTEST_SKIP() << "no exFAT card here: " << card.why().toStdString();
+    const QString jpeg = photo("card/DCIM_0001.JPG"), heic = photo("card/IMG_0002.HEIC");
+    ASSERT_TRUE(fixtures::makeJpegWithExif(jpeg, "2001:01:01 00:00:00", "2001:01:01 00:00:00"));
+    ASSERT_TRUE(fixtures::makeHeic(heic, "2001:01:01 00:00:00"));
+    for (const QString& p : {jpeg, heic}) {
+        SCOPED_TRACE(p.toStdString());
+        EXPECT_EQ(updatefiledate(p, {2015, 1, 1, 8, 0, 0}, {2015, 1, 2, 9, 30, 0}, 0), WriteResult::NoCreationDate);
+        EXPECT_EQ(fileModificationDate(p), (DateValue{2015, 1, 2, 9, 30, 0}));
+        EXPECT_EQ(updateexiftooldatenonstore(p, kDate, 1), WriteResult::Written);
+        EXPECT_EQ(fileModificationDate(p), (DateValue{2015, 1, 2, 9, 30, 0}));
+        EXPECT_EQ(fixtures::exiftoolTag(p, "EXIF:DateTimeOriginal"), kDate);
+    }
+    EXPECT_EQ(writeResultText(WriteResult::NoCreationDate), "the creation date cannot be kept on this file system");
 }
 
 TEST_F(DateWriting, LeftoversOfAKilledWriteDoNotBlockTheNext) {

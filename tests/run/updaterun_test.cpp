@@ -1,8 +1,11 @@
 #include "runwindow.h"
 
 #include "run/runplan.h"
+#include "support/memorycard.h"
 
 #include <set>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -168,4 +171,52 @@ TEST_F(RunWindow, AnErrorInARowEndsNeitherTheWorkerNorTheRun) {
     EXPECT_EQ(modificationOf(a), stagedFor(6).modification);
     EXPECT_EQ(w->faillist.get(), (QList<FailedPhoto>{{QString(), WriteResult::Failed}, {QString(), WriteResult::Failed}}));
     EXPECT_EQ(w->cfilename1.get(), "a.jpg");
+}
+
+// A memory card keeps no creation date: every photo on it is listed with that reason, and its
+// EXIF and modification dates are written all the same.
+TEST_F(RunWindow, OnAnExfatCardEveryPhotoSaysItsCreationDateCannotBeKept) {
+    ScopedExfatCard card(path("card"));
+    if (!card.mounted()) GTEST_SKIP() << "no exFAT card here: " << card.why().toStdString();
+    const QString jpeg = photo("card/DCIM/IMG_0001.JPG"), heic = photo("card/DCIM/IMG_0002.HEIC");
+    stage(list(jpeg), stagedFor(1));
+    stage(list(heic), stagedFor(2));
+    changeNow();
+    ASSERT_TRUE(waitForEnd());
+    const QString reason = " : the creation date cannot be kept on this file system\n";
+    EXPECT_EQ(messages, QStringList{"The Following Files Could Not Be Processed\n\n" + jpeg + reason + heic + reason});
+    EXPECT_EQ(exifOf(jpeg), toolText(stagedFor(1).exif));
+    EXPECT_EQ(exifOf(heic), toolText(stagedFor(2).exif));
+    EXPECT_EQ(modificationOf(jpeg), stagedFor(1).modification);
+    EXPECT_EQ(modificationOf(heic), stagedFor(2).modification);
+}
+
+// A photo the user may write but does not own: its file times are not the user's to set, so
+// neither the update run nor the revert run writes it, and both list it with that reason.
+TEST_F(RunWindow, AnotherUsersPhotoIsLeftAsItIsAndListed) {
+    const QString theirs = photo("o/theirs.jpg"), mine = photo("o/mine.jpg");
+    if (chown(theirs.toUtf8().constData(), 12345, 12345) != 0 || chmod(theirs.toUtf8().constData(), 0666) != 0)
+        GTEST_SKIP() << "cannot give the photo another owner here";
+    stage(list(theirs), stagedFor(1));
+    stage(list(mine), stagedFor(2));
+    const QByteArray bytes = bytesOf(theirs);
+    const QString creation = creationOf(theirs), modification = modificationOf(theirs);
+    ScopedWithoutFileOwnerRight user;
+    if (!user.active()) GTEST_SKIP() << "cannot act as a user without the right to set others' file times";
+    const QString notice = "The Following Files Could Not Be Processed\n\n" + theirs +
+                           " : not written: only its owner may set its file dates\n";
+    changeNow();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(messages, QStringList{notice});
+    EXPECT_EQ(modificationOf(mine), stagedFor(2).modification);
+
+    messages.clear();
+    w->dorevertalldates();
+    w->undoprecheck();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(messages, QStringList{notice});
+    EXPECT_EQ(bytesOf(theirs), bytes);
+    EXPECT_EQ(creationOf(theirs), creation);
+    EXPECT_EQ(modificationOf(theirs), modification);
+    EXPECT_EQ(exifOf(mine), "2015:03:04 05:06:07");
 }
