@@ -565,25 +565,33 @@ TEST_F(DateWriting, OnAFileSystemWithoutExtendedAttributesTheJpegIsWrittenInPlac
     EXPECT_EQ(fileModificationDate(p), (DateValue{2015, 1, 2, 9, 30, 0}));
 }
 
-// An exFAT card through FUSE, which ignores a time left out of the call: the modification date
-// lands all the same, the EXIF write leaves it, and the creation date, which has nowhere to go,
-// is reported as such.
-TEST_F(DateWriting, OnAnExfatCardTheModificationDateLandsAndTheLostCreationDateIsReported) {
+// Memory cards through FUSE (exfat-fuse ignores a time left out of the call): the modification
+// date lands all the same, the EXIF write leaves it, and the creation date, which has nowhere to
+// go, is reported as such.
+TEST_F(DateWriting, OnAMemoryCardTheModificationDateLandsAndTheLostCreationDateIsReported) {
     useRealExiftool();
-    ScopedExfatCard card(photo("card"));
-    if (!card.mounted()) GTEST_SKIP() << "no exFAT card here: " << card.why().toStdString();
-    const QString jpeg = photo("card/DCIM_0001.JPG"), heic = photo("card/IMG_0002.HEIC");
-    ASSERT_TRUE(fixtures::makeJpegWithExif(jpeg, "2001:01:01 00:00:00", "2001:01:01 00:00:00"));
-    ASSERT_TRUE(fixtures::makeHeic(heic, "2001:01:01 00:00:00"));
-    for (const QString& p : {jpeg, heic}) {
-        SCOPED_TRACE(p.toStdString());
-        EXPECT_EQ(updatefiledate(p, {2015, 1, 1, 8, 0, 0}, {2015, 1, 2, 9, 30, 0}, 0), WriteResult::NoCreationDate);
-        EXPECT_EQ(fileModificationDate(p), (DateValue{2015, 1, 2, 9, 30, 0}));
-        EXPECT_EQ(updateexiftooldatenonstore(p, kDate, 1), WriteResult::Written);
-        EXPECT_EQ(fileModificationDate(p), (DateValue{2015, 1, 2, 9, 30, 0}));
-        EXPECT_EQ(fixtures::exiftoolTag(p, "EXIF:DateTimeOriginal"), kDate);
-    }
     EXPECT_EQ(writeResultText(WriteResult::NoCreationDate), "the creation date cannot be kept on this file system");
+    QStringList skipped;
+    for (const auto kind : {ScopedMemoryCard::Kind::Exfat, ScopedMemoryCard::Kind::Fat}) {
+        const QString folder = photo(kind == ScopedMemoryCard::Kind::Fat ? "fat" : "exfat");
+        ScopedMemoryCard card(folder, kind);
+        if (!card.mounted()) {
+            skipped << card.why();
+            continue;
+        }
+        const QString jpeg = folder + "/DCIM_001.JPG", heic = folder + "/IMG_0002.HEIC";
+        ASSERT_TRUE(fixtures::makeJpegWithExif(jpeg, "2001:01:01 00:00:00", "2001:01:01 00:00:00"));
+        ASSERT_TRUE(fixtures::makeHeic(heic, "2001:01:01 00:00:00"));
+        for (const QString& p : {jpeg, heic}) {
+            SCOPED_TRACE(p.toStdString());
+            EXPECT_EQ(updatefiledate(p, {2015, 1, 1, 8, 0, 0}, {2015, 1, 2, 9, 30, 0}, 0), WriteResult::NoCreationDate);
+            EXPECT_EQ(fileModificationDate(p), (DateValue{2015, 1, 2, 9, 30, 0}));
+            EXPECT_EQ(updateexiftooldatenonstore(p, kDate, 1), WriteResult::Written);
+            EXPECT_EQ(fileModificationDate(p), (DateValue{2015, 1, 2, 9, 30, 0}));
+            EXPECT_EQ(fixtures::exiftoolTag(p, "EXIF:DateTimeOriginal"), kDate);
+        }
+    }
+    if (!skipped.isEmpty()) GTEST_SKIP() << "card not made here: " << skipped.join("; ").toStdString();
 }
 
 TEST_F(DateWriting, LeftoversOfAKilledWriteDoNotBlockTheNext) {

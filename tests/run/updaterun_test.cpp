@@ -176,7 +176,7 @@ TEST_F(RunWindow, AnErrorInARowEndsNeitherTheWorkerNorTheRun) {
 // A memory card keeps no creation date: every photo on it is listed with that reason, and its
 // EXIF and modification dates are written all the same.
 TEST_F(RunWindow, OnAnExfatCardEveryPhotoSaysItsCreationDateCannotBeKept) {
-    ScopedExfatCard card(path("card"));
+    ScopedMemoryCard card(path("card"));
     if (!card.mounted()) GTEST_SKIP() << "no exFAT card here: " << card.why().toStdString();
     const QString jpeg = photo("card/DCIM/IMG_0001.JPG"), heic = photo("card/DCIM/IMG_0002.HEIC");
     stage(list(jpeg), stagedFor(1));

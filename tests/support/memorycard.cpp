@@ -25,7 +25,7 @@ bool capabilities(__user_cap_data_struct (&data)[2], bool set) {
 
 }  // namespace
 
-ScopedExfatCard::ScopedExfatCard(const QString& folder) : folder_(folder), image_(folder + ".img") {
+ScopedMemoryCard::ScopedMemoryCard(const QString& folder, Kind kind) : folder_(folder), image_(folder + ".img") {
     QDir().mkpath(folder_);
     QFile image(image_);
     if (!image.open(QIODevice::WriteOnly) || !image.resize(16 << 20)) {
@@ -33,6 +33,14 @@ ScopedExfatCard::ScopedExfatCard(const QString& folder) : folder_(folder), image
         return;
     }
     image.close();
+    if (kind == Kind::Fat) {
+        if (!run("mkfs.vfat", {image_}) || !run("fusefat", {"-o", "rw+", image_, folder_})) {
+            why_ = "mkfs.vfat or fusefat failed or is missing";
+            return;
+        }
+        mounted_ = true;
+        return;
+    }
     if (!run("mkfs.exfat", {image_})) {
         why_ = "mkfs.exfat failed or is missing";
         return;
@@ -50,7 +58,7 @@ ScopedExfatCard::ScopedExfatCard(const QString& folder) : folder_(folder), image
     mounted_ = true;
 }
 
-ScopedExfatCard::~ScopedExfatCard() {
+ScopedMemoryCard::~ScopedMemoryCard() {
     if (mounted_) run("fusermount", {"-u", folder_});
     if (!device_.isEmpty()) run("losetup", {"-d", device_});
     QFile::remove(image_);

@@ -5,12 +5,13 @@
 
 #include <QString>
 
-class ScopedExfatCard {
+class ScopedMemoryCard {
 public:
-    explicit ScopedExfatCard(const QString& folder);
-    ~ScopedExfatCard();
-    ScopedExfatCard(const ScopedExfatCard&) = delete;
-    ScopedExfatCard& operator=(const ScopedExfatCard&) = delete;
+    enum class Kind { Exfat, Fat };  // exfat-fuse on a loop device; fusefat on the image
+    explicit ScopedMemoryCard(const QString& folder, Kind kind = Kind::Exfat);
+    ~ScopedMemoryCard();
+    ScopedMemoryCard(const ScopedMemoryCard&) = delete;
+    ScopedMemoryCard& operator=(const ScopedMemoryCard&) = delete;
 
     bool mounted() const { return mounted_; }
     QString why() const { return why_; }
