@@ -105,6 +105,10 @@ QString writeResultText(WriteResult result) {
         case WriteResult::ExiftoolFailed: return QStringLiteral("exiftool ended with an error");
         case WriteResult::CannotPutXmp: return QStringLiteral("metadata cannot be written into this file");
         case WriteResult::DateNotTaken: return QStringLiteral("the file system did not take the date");
+        case WriteResult::TimesLocked: return QStringLiteral("not written: only its owner may set its file dates");
+        case WriteResult::NoCreationDate: return QStringLiteral("the creation date cannot be kept on this file system");
+        case WriteResult::NoBackupCopy: return QStringLiteral("not written: no backup copy could be made");
+        case WriteResult::Failed: return QStringLiteral("an error stopped the write");
     }
     return {};
 }
@@ -114,11 +118,14 @@ WriteResult updatefiledate(const QString& path, const DateValue& creation, const
     if (!fileExists(path)) return WriteResult::NoFile;
     if (!isRegularFile(path)) return WriteResult::NotAPhoto;
     if (!fileWritable(path)) return WriteResult::NotWritable;
+    if (!fileTimesSettable(path)) return WriteResult::TimesLocked;
     const bool modificationTaken = setFileModificationDate(path, modification);
     pause(waittime);
     const bool creationTaken = setFileCreationDate(path, creation);
     pause(waittime);
-    return modificationTaken && creationTaken ? WriteResult::Written : WriteResult::DateNotTaken;
+    if (!modificationTaken) return WriteResult::DateNotTaken;
+    if (!creationTaken) return creationDatesKept(path) ? WriteResult::DateNotTaken : WriteResult::NoCreationDate;
+    return WriteResult::Written;
 }
 
 void updatefiledatenew(const QString&, const QString&, const QString&) {}
@@ -142,10 +149,12 @@ WriteResult updateexiftooldatenonstore(const QString& path, const QString& date,
     if (!fileWritable(path)) return WriteResult::NotWritable;
 
     const PhotoWriteLock lock(path);
-    // The file's own dates are the file-date write's to set; a revert run must not move them.
+    // The file's own dates are the file-date write's to set; a revert run must not move them. A
+    // write this user could not give its dates back to is not made.
     const auto times = fileTimes(path);
+    if (!times || !restoreFileTimes(path, *times)) return WriteResult::TimesLocked;
     WriteResult result = WriteResult::Written;
     if (route != ExifRoute::Xmp || !writeThroughXmp(path, date, result)) result = writeThroughExiftool(path, date);
-    if (result == WriteResult::Written && times) restoreFileTimes(path, *times);
+    if (result == WriteResult::Written && !restoreFileTimes(path, *times)) return WriteResult::DateNotTaken;
     return result;
 }

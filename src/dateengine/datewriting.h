@@ -19,15 +19,27 @@ enum class WriteResult {
     ExiftoolFailed,   // exiftool could not be started or ended with an error
     CannotPutXmp,     // the toolkit cannot write XMP into this file
     DateNotTaken,     // the file system did not take a date
+    TimesLocked,      // the file is another user's: its dates cannot be set, so nothing is written
+    NoCreationDate,   // the file system has no room for a creation date; the other dates are set
+    NoBackupCopy,     // the backup copy could not be made, so the photo is not written
+    Failed,           // an error stopped the write
 };
 
-// A short English text for a result, for lists of failures.
+// A few English words for a result, said after the photo's path in a list of failures.
 QString writeResultText(WriteResult result);
+
+// A photo a run could not write, and the result that says why.
+struct FailedPhoto {
+    QString path;
+    WriteResult result = WriteResult::Failed;
+    bool operator==(const FailedPhoto&) const = default;
+};
 
 inline constexpr int kDefaultWaitTime = 150;  // ms after each file date set
 
 // Sets the file's modification date, pauses waittime ms, sets its creation date and pauses
-// again. Nothing is changed for a missing or read-only file, or for anything but a regular file.
+// again. Nothing is changed for a missing or read-only file, for a file whose times this user
+// may not set, or for anything but a regular file.
 WriteResult updatefiledate(const QString& path, const DateValue& creation, const DateValue& modification,
                            int waittime = kDefaultWaitTime);
 
@@ -40,6 +52,7 @@ enum class ExifRoute { None, Xmp, Exiftool };
 ExifRoute exifRouteFor(const QString& path);
 
 // Writes the tool date text ("YYYY:MM:DD HH:MM:SS") into the photo's EXIF dates, leaving the
-// file's own dates as they were. Only a regular file is written, one write of a photo at a time.
+// file's own dates as they were: a file whose times this user may not set is not written. Only a
+// regular file is written, one write of a photo at a time.
 // The worker number plays no part.
 WriteResult updateexiftooldatenonstore(const QString& path, const QString& date, int worker = 1);

@@ -3,6 +3,7 @@
 // reached through mainmodule::instance(); its operations are declared here and implemented in
 // the folder of the subsystem that owns them.
 
+#include "dateengine/datewriting.h"
 #include "mainwindow/controlmembers.h"
 #include "platform/controls.h"
 #include "platform/datetimecontrols.h"
@@ -132,8 +133,9 @@ public:
     std::atomic<bool> isrunning{false};
     Guarded<TextTable> filelist;
     std::atomic<std::int64_t> llistcount{0};  // last row index of filelist, not a count
-    Guarded<QStringList> faillist;
+    Guarded<QList<FailedPhoto>> faillist;
     std::atomic<bool> ibackuporg{false};
+    std::atomic<int> backupcopies{0};  // copies the last update run made
     Guarded<QString> ibackuppath;
     Guarded<FolderItem> orgfolder;
     std::atomic<bool> mt{false};
@@ -291,11 +293,12 @@ private:
     // Update run helpers (src/run).
     enum class RunKind { Update, Revert };
     // Walks rows first..last of the snapshot for one worker, publishing its counter, file name
-    // (when it has one) and done flag; every photo that write did not fully write is listed.
+    // (when it has one) and done flag; every photo that write did not fully write is listed with
+    // the result that says why.
     void walkRows(const WorkerSlots& slot, std::int64_t first, std::int64_t last,
-                  const std::function<bool(const QStringList& cells)>& write);
-    bool writePhoto(int worker, const QStringList& cells);
-    bool revertPhoto(const QStringList& cells);
+                  const std::function<WriteResult(const QStringList& cells)>& write);
+    WriteResult writePhoto(int worker, const QStringList& cells);
+    WriteResult revertPhoto(const QStringList& cells);
     void startWatching(RunKind kind);
     void endRun();
     void stopWorkers();

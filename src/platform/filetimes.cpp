@@ -79,10 +79,24 @@ std::optional<DateValue> fileModificationDate(const QString& path) {
 
 bool setFileModificationDate(const QString& path, const DateValue& date) {
     const std::time_t t = localToTime(date);
-    const struct timespec times[2] = {{0, UTIME_OMIT}, {t, 0}};
+    // The access time is given back as it is: some file systems (exFAT through FUSE) ignore a
+    // call that leaves one of the two times out.
+    const auto before = statFile(path);
+    if (!before) return false;
+    const struct timespec times[2] = {{before->stx_atime.tv_sec, long(before->stx_atime.tv_nsec)}, {t, 0}};
     if (utimensat(AT_FDCWD, native(path).constData(), times, 0) != 0) return false;
     const auto st = statFile(path);
     return st && st->stx_mtime.tv_sec == t;
+}
+
+bool fileTimesSettable(const QString& path) {
+    const auto times = fileTimes(path);
+    return times && restoreFileTimes(path, *times);
+}
+
+bool creationDatesKept(const QString& path) {
+    if (getxattr(native(path).constData(), kCreationDateAttribute, nullptr, 0) >= 0) return true;
+    return errno != ENOTSUP && errno != ENOSYS;
 }
 
 namespace {

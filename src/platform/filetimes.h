@@ -30,6 +30,14 @@ std::optional<DateValue> fileModificationDate(const QString& path);
 bool setFileModificationDate(const QString& path, const DateValue& date);
 bool setFileCreationDate(const QString& path, const DateValue& date);
 
+// Whether this user may set the file's times: only its owner (or the superuser) may, even where
+// anyone may write the file. Sets them to what they are.
+bool fileTimesSettable(const QString& path);
+
+// Whether the file system keeps a creation date for the file (memory cards have no room for
+// the attribute).
+bool creationDatesKept(const QString& path);
+
 // Makes sure the creation date survives the file being replaced: when the file has no
 // creation-date attribute yet, its current creation date (birth time) is written into one.
 bool keepCreationDate(const QString& path);

@@ -49,12 +49,13 @@ void mainmodule::endRun() {
         progresswindow& progress = progresswindow::instance();
         for (QProgressBar* bar : progress.bars()) bar->hide();
         progress.closebtn->show();
-        if (runKind == RunKind::Update && ibackuporg && !ibackuppath.get().trimmed().isEmpty())
+        // The backup notice only says where copies are when there are some.
+        if (runKind == RunKind::Update && ibackuporg && backupcopies > 0 && !ibackuppath.get().trimmed().isEmpty())
             runDialogs().message(this, backupNotice(ibackuppath.get()));
         else
             progress.statustext->setText(runtext::allDone);
     }
-    const QStringList failed = faillist.get();
+    const QList<FailedPhoto> failed = faillist.get();
     if (!failed.isEmpty()) runDialogs().message(this, failNotice(failed));
     filelisting->setEnabled(true);
     multiselect = false;

@@ -38,10 +38,10 @@ void mainmodule::processrevertall() {
     walkRows(slot, 0, llistcount, [this](const QStringList& cells) { return revertPhoto(cells); });
 }
 
-bool mainmodule::revertPhoto(const QStringList& cells) {
+WriteResult mainmodule::revertPhoto(const QStringList& cells) {
     const QString path = cells.value(4);
     const PhotoWriteLock lock(path);
     const WriteResult exif = updateexiftooldatenonstore(path, sqldatetodateexiftool(cells.value(7)), 1);
     updatefiledatenew(path, sqldatetosdate(cells.value(5)), sqldatetosdate(cells.value(6)));
-    return exif == WriteResult::Written;
+    return exif;
 }

@@ -1,5 +1,6 @@
 #include "run/runplan.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 RunPlan planRun(std::int64_t n, bool multithread) {
@@ -54,8 +55,14 @@ QString backupNotice(const QString& folder) {
            folder + u'.';
 }
 
-QString failNotice(const QStringList& paths) {
+bool makeBackupFolder(const QString& folder) {
+    if (!QDir().mkpath(folder)) return false;
+    const QFileInfo info(folder);
+    return info.isDir() && info.isWritable();
+}
+
+QString failNotice(const QList<FailedPhoto>& photos) {
     QString list;
-    for (const QString& p : paths) list += p + u'\n';
+    for (const FailedPhoto& p : photos) list += p.path + QStringLiteral(" : ") + writeResultText(p.result) + u'\n';
     return QStringLiteral("The Following Files Could Not Be Processed") + u'\n' + u'\n' + list;
 }

@@ -2,6 +2,8 @@
 // The plain rules of a run: how the rows are split over the workers and what the progress
 // window shows for them, which photos need a backup copy, and the texts of the run's end.
 
+#include "dateengine/datewriting.h"
+
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -46,9 +48,16 @@ inline const QString processing = QStringLiteral("Processing ");
 inline const QString reverting = QStringLiteral("Status : Reverting Dates on Photos");
 inline const QString noBackupFolder =
     QStringLiteral("Please Select a Folder for the Backup of the Original Photos, or Untick Backup Original Files.");
+inline const QString backupFolderNotMade = QStringLiteral(
+    "The Folder for the Backup of the Original Photos Could Not Be Created. Please Select Another Folder, or Untick "
+    "Backup Original Files.");
 }  // namespace runtext
+
+// Makes the backup folder with every missing folder above it: false when there is no folder this
+// user may write at that path afterwards.
+bool makeBackupFolder(const QString& folder);
 
 // "All Done", two line ends, and where the copies are.
 QString backupNotice(const QString& folder);
-// The heading, two line ends, and one path per line.
-QString failNotice(const QStringList& paths);
+// The heading, two line ends, and one photo per line: its path, " : " and why it failed.
+QString failNotice(const QList<FailedPhoto>& photos);

@@ -63,13 +63,17 @@ void mainmodule::precheck() {
     if (filelisting->RowCount() == 0) return;
 
     // Copies asked for without a place for them: nothing is written.
-    if (backup == BackupChoice::NoFolder) {
+    const QString* refusal = backup == BackupChoice::NoFolder                  ? &runtext::noBackupFolder
+                             : backup == BackupChoice::On && !makeBackupFolder(folder) ? &runtext::backupFolderNotMade
+                                                                                       : nullptr;
+    if (refusal) {
         ProgressWheel1->hide();
         if (progresswindow::exists()) progresswindow::instance().Hide();
-        runDialogs().message(this, runtext::noBackupFolder);
+        runDialogs().message(this, *refusal);
         isrunning = false;
         return;
     }
+    backupcopies = 0;
 
     filelisting->setEnabled(false);
     progresswindow& progress = progresswindow::instance();
@@ -168,7 +172,7 @@ void mainmodule::processall4(std::int64_t first, std::int64_t last) {
 }
 
 void mainmodule::walkRows(const WorkerSlots& slot, std::int64_t first, std::int64_t last,
-                          const std::function<bool(const QStringList& cells)>& write) {
+                          const std::function<WriteResult(const QStringList& cells)>& write) {
     // Whatever happens in a row, the worker ends with its flag set, so the run ends; its exiftool
     // has ended by then.
     struct Done {
@@ -183,7 +187,7 @@ void mainmodule::walkRows(const WorkerSlots& slot, std::int64_t first, std::int6
         // Worker 1's range starts at row 0, so every counter is the row's place in its range.
         slot.counter->store(a - first);
         QStringList cells;
-        bool written = false;
+        WriteResult result = WriteResult::Failed;
         try {
             cells = filelist.with([a](const TextTable& t) {
                 QStringList row;
@@ -191,34 +195,37 @@ void mainmodule::walkRows(const WorkerSlots& slot, std::int64_t first, std::int6
                 return row;
             });
             if (slot.name) slot.name->set(cells.value(0));
-            written = write(cells);
+            result = write(cells);
         } catch (...) {
-            written = false;
+            result = WriteResult::Failed;
         }
-        if (!written) faillist.with([&](QStringList& list) { list << cells.value(4); });
+        if (result != WriteResult::Written)
+            faillist.with([&](QList<FailedPhoto>& list) { list << FailedPhoto{cells.value(4), result}; });
     }
 }
 
-bool mainmodule::writePhoto(int worker, const QStringList& cells) {
+WriteResult mainmodule::writePhoto(int worker, const QStringList& cells) {
     const QString path = cells.value(4);
     const QString tool = sqldatetodateexiftool(cells.value(7));
     const DateValue creation = sqldatetodate(cells.value(5));
     const DateValue modification = sqldatetodate(cells.value(6));
     const PhotoWriteLock lock(path);
-    if (!fileExists(path) || !fileWritable(path)) return false;
-    if (ibackuporg && datesChanged(cells) && !makebackup(path)) return false;
+    if (!fileExists(path)) return WriteResult::NoFile;
+    if (!fileWritable(path)) return WriteResult::NotWritable;
+    if (ibackuporg && datesChanged(cells) && !makebackup(path)) return WriteResult::NoBackupCopy;
     runpauses::pause(runpauses::beforeExifWrite);
     const WriteResult exif = updateexiftooldatenonstore(path, tool, worker);
     runpauses::pause(worker == 1 ? runpauses::afterExifWorker1 : runpauses::afterExifOtherWorkers);
-    const WriteResult dates = updatefiledate(path, creation, modification, runpauses::scaledWaitTime());
-    return exif == WriteResult::Written && dates == WriteResult::Written;
+    // A photo whose EXIF date was not written keeps its file dates too, so it is not half changed.
+    if (exif != WriteResult::Written) return exif;
+    return updatefiledate(path, creation, modification, runpauses::scaledWaitTime());
 }
 
 bool mainmodule::makebackup(const QString& fullPath) {
     const QString folder = ibackuppath.get();
     if (folder.trimmed().isEmpty()) return false;
     orgfolder.set(folder);
-    const QFileInfo info(folder);
-    if (!info.exists() && !QDir().mkdir(folder)) return false;
-    return copyForBackup(fullPath, QDir::cleanPath(folder)).has_value();
+    if (!makeBackupFolder(folder) || !copyForBackup(fullPath, QDir::cleanPath(folder))) return false;
+    ++backupcopies;
+    return true;
 }

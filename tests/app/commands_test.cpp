@@ -117,12 +117,12 @@ TEST_F(CommandsTest, MenuItemsAreBoundByNameAndLoadingIsRefusedWhileARunWorks) {
 TEST_F(CommandsTest, ClearListFromTheMenuAndTheToolbar) {
     addRows(3);
     w().isdirty = true;
-    w().faillist.set({"/gone.jpg"});
+    w().faillist.set({FailedPhoto{"/gone.jpg", WriteResult::NoFile}});
     w().isrunning = true;
     EXPECT_FALSE(appenv::app()._ClearListItem_Action());
     click("clearlist");
     EXPECT_EQ(w().filelisting->RowCount(), 3);  // a run reads the list's snapshot
-    EXPECT_EQ(w().faillist.get(), QStringList{"/gone.jpg"});
+    EXPECT_EQ(w().faillist.get(), (QList<FailedPhoto>{FailedPhoto{"/gone.jpg", WriteResult::NoFile}}));
 
     // A revert run reads the snapshot as well.
     w().isrunning = false;
@@ -134,7 +134,7 @@ TEST_F(CommandsTest, ClearListFromTheMenuAndTheToolbar) {
     w().isreverting = false;
     item("ClearListItem")->trigger();
     EXPECT_EQ(w().filelisting->RowCount(), 0);
-    EXPECT_EQ(w().faillist.get(), QStringList{"/gone.jpg"});  // the menu's keeps the fail list
+    EXPECT_EQ(w().faillist.get(), (QList<FailedPhoto>{FailedPhoto{"/gone.jpg", WriteResult::NoFile}}));  // the menu's keeps the fail list
 
     addRows(2);
     w().isdirty = true;
@@ -155,14 +155,14 @@ TEST_F(CommandsTest, RevertChangesFromTheMenuRestoresTheListEvenDuringARun) {
 
 TEST_F(CommandsTest, ChangeNowOnAnEmptyListSaysNothingToProcessEveryTime) {
     w().isdirty = true;
-    w().faillist.set({"/from/last/run.jpg"});
+    w().faillist.set({FailedPhoto{"/from/last/run.jpg", WriteResult::NoFile}});
     for (int i = 0; i < 2; ++i) {
         click("changenow");
         EXPECT_FALSE(w().isrunning);
         EXPECT_FALSE(w().isdirty);
     }
     EXPECT_EQ(seen.notices, QStringList({"Nothing to Process", "Nothing to Process"}));
-    EXPECT_EQ(w().faillist.get(), QStringList{"/from/last/run.jpg"});
+    EXPECT_EQ(w().faillist.get(), (QList<FailedPhoto>{FailedPhoto{"/from/last/run.jpg", WriteResult::NoFile}}));
     EXPECT_FALSE(progresswindow::exists() && progresswindow::instance().isVisible());
     EXPECT_FALSE(w().ProgressWheel1->isVisible());
     EXPECT_TRUE(seen.asked.isEmpty());  // no photo on the single-photo page
@@ -173,7 +173,7 @@ TEST_F(CommandsTest, ChangeNowOnAnEmptyListSaysNothingToProcessEveryTime) {
 }
 
 TEST_F(CommandsTest, TheRunStartShowsTheWheelAndTheProgressWindow) {
-    w().faillist.set({"/a.jpg"});
+    w().faillist.set({FailedPhoto{"/a.jpg", WriteResult::NoFile}});
     w().listoffolder = {"/photos"};
     performCommandStep(w(), CommandStep::emptyRunLists);
     EXPECT_TRUE(w().faillist.get().isEmpty());

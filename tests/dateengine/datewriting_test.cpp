@@ -6,6 +6,7 @@
 #include "platform/filetimes.h"
 #include "platform/paths.h"
 #include "support/fixtures.h"
+#include "support/memorycard.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -504,6 +505,9 @@ TEST_F(DateWriting, AHardLinkedPhotoStaysOneFile) {
     EXPECT_EQ(QDir(photos).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
+// A user who may write another user's photo but may not set its file times: neither writer
+// touches it (an EXIF write would move its modification date to now for good), and both say
+// why. The superuser may set them, and the photo keeps its owner.
 TEST_F(DateWriting, APhotoOfAnotherOwnerInAFolderTheUserMayWriteKeepsItsOwner) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to give the photo another owner and to act as another user";
     const QString p = photo("theirs.jpg");
@@ -513,19 +517,32 @@ TEST_F(DateWriting, APhotoOfAnotherOwnerInAFolderTheUserMayWriteKeepsItsOwner) {
     ASSERT_EQ(chmod(p.toUtf8().constData(), 0666), 0);
     ASSERT_EQ(chmod(photos.toUtf8().constData(), 0777), 0);
     for (const QString& d : {dir.path(), resources, resources + "/exiftool"}) chmod(d.toUtf8().constData(), 0755);
+    ASSERT_TRUE(setFileModificationDate(p, {2005, 5, 5, 5, 5, 5}));
+    const QByteArray bytes = contents(p);
+    const struct stat before = statOf(p);
 
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        if (setresgid(kUser, kUser, kUser) != 0 || setresuid(kUser, kUser, kUser) != 0) _exit(100);
-        if (access(photos.toUtf8().constData(), W_OK) != 0 || !exiftoolPresent()) _exit(101);
-        _exit(int(updateexiftooldatenonstore(p, kDate, 1)));
+        if (setresgid(kUser, kUser, kUser) != 0 || setresuid(kUser, kUser, kUser) != 0) _exit(250);
+        if (access(photos.toUtf8().constData(), W_OK) != 0 || !exiftoolPresent()) _exit(251);
+        const WriteResult exif = updateexiftooldatenonstore(p, kDate, 1);
+        const WriteResult dates = updatefiledate(p, {2015, 1, 1, 8, 0, 0}, {2015, 1, 2, 9, 30, 0}, 0);
+        _exit(int(exif) * 16 + int(dates));
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 101) GTEST_SKIP() << "the temporary folder is out of the other user's reach";
-    EXPECT_EQ(WEXITSTATUS(status), int(WriteResult::Written));
+    if (WEXITSTATUS(status) == 251) GTEST_SKIP() << "the temporary folder is out of the other user's reach";
+    EXPECT_EQ(WEXITSTATUS(status) / 16, int(WriteResult::TimesLocked));
+    EXPECT_EQ(WEXITSTATUS(status) % 16, int(WriteResult::TimesLocked));
+    EXPECT_EQ(contents(p), bytes);
+    EXPECT_EQ(statOf(p).st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(statOf(p).st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_FALSE(getxattr(p.toUtf8().constData(), kCreationDateAttribute, nullptr, 0) > 0);
+
+    EXPECT_EQ(updateexiftooldatenonstore(p, kDate, 1), WriteResult::Written);
+    EXPECT_EQ(statOf(p).st_mtim.tv_sec, before.st_mtim.tv_sec);
     EXPECT_EQ(statOf(p).st_uid, kOwner);
     EXPECT_EQ(statOf(p).st_gid, kOwner);
     EXPECT_EQ(fixtures::exiftoolTag(p, "XMP-exif:DateTimeDigitized"), kDate);
@@ -544,8 +561,37 @@ TEST_F(DateWriting, OnAFileSystemWithoutExtendedAttributesTheJpegIsWrittenInPlac
     expectOnlyOwnedDatesChanged(before, p);
     EXPECT_EQ(QDir(photo("card")).entryList(QDir::Files | QDir::Hidden), QStringList{"DCIM_0001.JPG"});
     // Such a file system has nowhere to keep a creation date, and says so.
-    EXPECT_EQ(updatefiledate(p, {2015, 1, 1, 8, 0, 0}, {2015, 1, 2, 9, 30, 0}, 0), WriteResult::DateNotTaken);
+    EXPECT_EQ(updatefiledate(p, {2015, 1, 1, 8, 0, 0}, {2015, 1, 2, 9, 30, 0}, 0), WriteResult::NoCreationDate);
     EXPECT_EQ(fileModificationDate(p), (DateValue{2015, 1, 2, 9, 30, 0}));
+}
+
+// Memory cards through FUSE (exfat-fuse ignores a time left out of the call): the modification
+// date lands all the same, the EXIF write leaves it, and the creation date, which has nowhere to
+// go, is reported as such.
+TEST_F(DateWriting, OnAMemoryCardTheModificationDateLandsAndTheLostCreationDateIsReported) {
+    useRealExiftool();
+    EXPECT_EQ(writeResultText(WriteResult::NoCreationDate), "the creation date cannot be kept on this file system");
+    QStringList skipped;
+    for (const auto kind : {ScopedMemoryCard::Kind::Exfat, ScopedMemoryCard::Kind::Fat}) {
+        const QString folder = photo(kind == ScopedMemoryCard::Kind::Fat ? "fat" : "exfat");
+        ScopedMemoryCard card(folder, kind);
+        if (!card.mounted()) {
+            skipped << card.why();
+            continue;
+        }
+        const QString jpeg = folder + "/DCIM_001.JPG", heic = folder + "/IMG_0002.HEIC";
+        ASSERT_TRUE(fixtures::makeJpegWithExif(jpeg, "2001:01:01 00:00:00", "2001:01:01 00:00:00"));
+        ASSERT_TRUE(fixtures::makeHeic(heic, "2001:01:01 00:00:00"));
+        for (const QString& p : {jpeg, heic}) {
+            SCOPED_TRACE(p.toStdString());
+            EXPECT_EQ(updatefiledate(p, {2015, 1, 1, 8, 0, 0}, {2015, 1, 2, 9, 30, 0}, 0), WriteResult::NoCreationDate);
+            EXPECT_EQ(fileModificationDate(p), (DateValue{2015, 1, 2, 9, 30, 0}));
+            EXPECT_EQ(updateexiftooldatenonstore(p, kDate, 1), WriteResult::Written);
+            EXPECT_EQ(fileModificationDate(p), (DateValue{2015, 1, 2, 9, 30, 0}));
+            EXPECT_EQ(fixtures::exiftoolTag(p, "EXIF:DateTimeOriginal"), kDate);
+        }
+    }
+    if (!skipped.isEmpty()) GTEST_SKIP() << "card not made here: " << skipped.join("; ").toStdString();
 }
 
 TEST_F(DateWriting, LeftoversOfAKilledWriteDoNotBlockTheNext) {

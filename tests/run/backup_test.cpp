@@ -3,6 +3,8 @@
 #include "run/backupcopy.h"
 #include "run/runplan.h"
 
+#include <sys/mount.h>
+
 
 namespace {
 
@@ -13,21 +15,25 @@ struct BackupCase {
     const char* folder;  // relative to the test folder; "" and blanks as they stand
     bool folderExists;
     bool copied;
-    bool refused;  // the run asks for a folder and writes nothing
+    const QString* refused;  // the notice by which the run refuses the folder, writing nothing
 };
 
 }  // namespace
 
 TEST_F(RunWindow, BackupCopiesFollowTheBoxTheFolderAndTheChange) {
     const std::vector<BackupCase> cases = {
-        {"changed, ticked", true, true, "b1", true, true, false},
-        {"changed, ticked, folder missing", true, true, "b2", false, true, false},
-        {"unchanged, ticked", false, true, "b3", true, false, false},
-        {"changed, unticked", true, false, "b4", true, false, false},
-        {"changed, ticked, no folder", true, true, "", false, false, true},
-        {"changed, ticked, blank folder", true, true, "   ", false, false, true},
-        {"unchanged, ticked, no folder", false, true, "", false, false, true},
+        {"changed, ticked", true, true, "b1", true, true, nullptr},
+        {"changed, ticked, folder missing", true, true, "b2", false, true, nullptr},
+        {"changed, ticked, folder and its parents missing", true, true, "b5/new/deeper", false, true, nullptr},
+        {"unchanged, ticked", false, true, "b3", true, false, nullptr},
+        {"changed, unticked", true, false, "b4", true, false, nullptr},
+        {"changed, ticked, no folder", true, true, "", false, false, &runtext::noBackupFolder},
+        {"changed, ticked, blank folder", true, true, "   ", false, false, &runtext::noBackupFolder},
+        {"unchanged, ticked, no folder", false, true, "", false, false, &runtext::noBackupFolder},
+        {"changed, ticked, folder is a file", true, true, "afile", false, false, &runtext::backupFolderNotMade},
+        {"unchanged, ticked, folder inside a file", false, true, "afile/sub", false, false, &runtext::backupFolderNotMade},
     };
+    ASSERT_TRUE(fixtures::makeTextFile(path("afile")));
     int n = 0;
     for (const BackupCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -53,7 +59,7 @@ TEST_F(RunWindow, BackupCopiesFollowTheBoxTheFolderAndTheChange) {
         ASSERT_TRUE(waitForEnd());
         const QString copy = path(c.folder) + "/IMG_0001.JPG";
         if (c.refused) {
-            EXPECT_EQ(messages, QStringList{runtext::noBackupFolder});
+            EXPECT_EQ(messages, QStringList{*c.refused});
             EXPECT_EQ(bytesOf(p), before);
             EXPECT_FALSE(w->isrunning);
             EXPECT_FALSE(w->ProgressWheel1->isVisibleTo(w.get()));
@@ -70,11 +76,12 @@ TEST_F(RunWindow, BackupCopiesFollowTheBoxTheFolderAndTheChange) {
         }
         // The photo is written whether or not it was copied.
         EXPECT_EQ(modificationOf(p), c.changed ? stagedFor(5).modification : "2014-06-07 08:09:10");
-        if (c.ticked && !blank)
+        // Only a run that made copies says where they are.
+        if (c.copied)
             EXPECT_EQ(messages, QStringList{"All Done\n\nA Backup of the Original Photos  can be found in " + folder + "."});
         else
             EXPECT_TRUE(messages.isEmpty());
-        EXPECT_EQ(progresswindow::instance().statustext->text(), c.ticked && !blank ? runtext::updating : runtext::allDone);
+        EXPECT_EQ(progresswindow::instance().statustext->text(), c.copied ? runtext::updating : runtext::allDone);
     }
 }
 
@@ -130,14 +137,28 @@ TEST_F(RunWindow, NoBackupIsEverOverwritten) {
     EXPECT_EQ(QDir(backup).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 4);
 }
 
-// A photo whose copy cannot be made is not touched, and is listed.
+// A photo whose copy cannot be made (the backup folder is full) is not touched, and is listed
+// with the reason; no notice names the folder, since no copy is in it.
 TEST_F(RunWindow, APhotoWithoutItsBackupIsNotWritten) {
     const QString p = photo("c/a.jpg"), q = photo("c/b.jpg");
     stage(list(p), stagedFor(1));
     list(q);  // unchanged: needs no copy, so it is written
-    // The backup "folder" is a file: no copy can go there.
-    const QString backup = path("not-a-folder");
-    ASSERT_TRUE(fixtures::makeTextFile(backup));
+    const QString backup = path("full");
+    ASSERT_TRUE(QDir().mkpath(backup));
+    const QByteArray where = backup.toUtf8();
+    if (::mount("tarvolen-test", where.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=16k") != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs here";
+    struct Unmount {
+        QByteArray where;
+        ~Unmount() { ::umount2(where.constData(), MNT_DETACH); }
+    } unmount{where};
+    {
+        QFile filler(backup + "/filler");
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(1024, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
     const QByteArray before = bytesOf(p);
     w->newoldpanel->setSelectedPanelIndex(1);
     w->enablebackup1->setValue(true);
@@ -145,8 +166,9 @@ TEST_F(RunWindow, APhotoWithoutItsBackupIsNotWritten) {
     changeNow();
     ASSERT_TRUE(waitForEnd());
     EXPECT_EQ(bytesOf(p), before);
-    ASSERT_EQ(messages.size(), 2);
-    EXPECT_EQ(messages[1], "The Following Files Could Not Be Processed\n\n" + p + "\n");
+    EXPECT_EQ(messages, QStringList{"The Following Files Could Not Be Processed\n\n" + p +
+                                    " : not written: no backup copy could be made\n"});
+    EXPECT_EQ(QDir(backup).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"filler"});
     EXPECT_EQ(modificationOf(q), w->filelisting->CellTextAt(1, 6));  // written with its own dates
 }
 

@@ -77,7 +77,7 @@ TEST_F(RunWindow, TheEndStepsRunOncePerRun) {
     changeNow();
     ASSERT_TRUE(waitForEnd());
     EXPECT_FALSE(timerOnInNotice);
-    // The photo was missing, so no copy was made: still the folder named is where copies go.
-    EXPECT_EQ(messages, (QStringList{"All Done\n\nA Backup of the Original Photos  can be found in " + path("bk") + ".",
-                                     "The Following Files Could Not Be Processed\n\n" + gone + "\n"}));
+    // The photo was missing, so no copy was made: no notice names a backup folder.
+    EXPECT_EQ(messages, (QStringList{"The Following Files Could Not Be Processed\n\n" + gone + " : file missing\n"}));
+    EXPECT_EQ(progresswindow::instance().statustext->text(), "All Done");
 }

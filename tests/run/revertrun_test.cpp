@@ -29,7 +29,7 @@ TEST_F(RunWindow, TheRevertRunRewritesTheLoadedExifDates) {
     EXPECT_EQ(exifOf(b), "2012:12:12 12:12:12");
     EXPECT_EQ(creationOf(a), stagedFor(1).creation);
     EXPECT_EQ(modificationOf(a), stagedFor(1).modification);
-    EXPECT_EQ(messages, QStringList{"The Following Files Could Not Be Processed\n\n" + gone + "\n"});
+    EXPECT_EQ(messages, QStringList{"The Following Files Could Not Be Processed\n\n" + gone + " : file missing\n"});
     EXPECT_EQ(progresswindow::instance().statustext->text(), "All Done");
     EXPECT_TRUE(w->filelisting->isEnabled());
     EXPECT_EQ(w->processinfo->text(), "Status : Reverting Dates on Photos");

@@ -75,6 +75,10 @@ TEST(RunPlan, BackupNamesAndNotices) {
     EXPECT_EQ(backupName("noending", 2), "noending (2)");
 
     EXPECT_EQ(backupNotice("/home/u/Backup/"), "All Done\n\nA Backup of the Original Photos  can be found in /home/u/Backup/.");
-    EXPECT_EQ(failNotice({"/a/1.jpg", "/b/2.heic", "/c/3.jpg"}),
-              "The Following Files Could Not Be Processed\n\n/a/1.jpg\n/b/2.heic\n/c/3.jpg\n");
+    // Each path is followed by why it failed.
+    EXPECT_EQ(failNotice({{"/a/1.jpg", WriteResult::NoFile},
+                          {"/b/2.heic", WriteResult::ExiftoolFailed},
+                          {"/c/3.jpg", WriteResult::NoCreationDate}}),
+              "The Following Files Could Not Be Processed\n\n/a/1.jpg : file missing\n/b/2.heic : exiftool ended with an "
+              "error\n/c/3.jpg : the creation date cannot be kept on this file system\n");
 }

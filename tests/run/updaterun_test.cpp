@@ -1,8 +1,11 @@
 #include "runwindow.h"
 
 #include "run/runplan.h"
+#include "support/memorycard.h"
 
 #include <set>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -84,33 +87,40 @@ TEST_F(RunWindow, PhotosThatCannotBeWrittenAreListedAndTheNextIsStillWritten) {
     changeNow();
     ASSERT_TRUE(waitForEnd());
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0], "The Following Files Could Not Be Processed\n\n" + gone + "\n" + locked + "\n");
+    EXPECT_EQ(messages[0], "The Following Files Could Not Be Processed\n\n" + gone + " : file missing\n" + locked +
+                               " : file not writable\n");
     EXPECT_EQ(progresswindow::instance().statustext->text(), "All Done");
     EXPECT_EQ(bytesOf(locked), lockedBytes);
     EXPECT_EQ(exifOf(fine), toolText(stagedFor(3).exif));
     EXPECT_EQ(w->cfilename.get(), "fine.jpg");
 }
 
-// exiftool missing or failing: the HEIC is not written and says so; the JPEG beside it is.
+// exiftool missing or failing: the HEIC is not written and says so, and keeps its file dates
+// too; the JPEG beside it is written.
 TEST_F(RunWindow, AFailingOrMissingExiftoolIsReported) {
     const QString heic = photo("e/a.heic"), jpeg = photo("e/b.jpg");
     stage(list(heic), stagedFor(1));
     stage(list(jpeg), stagedFor(2));
+    const QString heicCreation = creationOf(heic), heicModification = modificationOf(heic);
     const QString resources = path("resources");
     ASSERT_TRUE(fixtures::makeRecordingExiftool(resources, 1));
     setResourcesFolderOverride(resources);
     changeNow();
     ASSERT_TRUE(waitForEnd());
-    EXPECT_EQ(messages, QStringList{"The Following Files Could Not Be Processed\n\n" + heic + "\n"});
+    EXPECT_EQ(messages, QStringList{"The Following Files Could Not Be Processed\n\n" + heic + " : exiftool ended with an error\n"});
     EXPECT_EQ(exifOf(heic), "2015:03:04 05:06:07");
+    EXPECT_EQ(creationOf(heic), heicCreation);
+    EXPECT_EQ(modificationOf(heic), heicModification);
     EXPECT_EQ(exifOf(jpeg), toolText(stagedFor(2).exif));
+    EXPECT_EQ(modificationOf(jpeg), stagedFor(2).modification);
 
     // Without exiftool no EXIF date is written at all: both are listed.
     QFile::remove(resources + "/exiftool/exiftool");
     messages.clear();
     changeNow();
     ASSERT_TRUE(waitForEnd());
-    EXPECT_EQ(messages, QStringList{"The Following Files Could Not Be Processed\n\n" + heic + "\n" + jpeg + "\n"});
+    EXPECT_EQ(messages, QStringList{"The Following Files Could Not Be Processed\n\n" + heic + " : exiftool missing\n" + jpeg +
+                                    " : exiftool missing\n"});
 }
 
 // The same photo twice in the list, with four workers: both rows are written, one at a time.
@@ -159,6 +169,54 @@ TEST_F(RunWindow, AnErrorInARowEndsNeitherTheWorkerNorTheRun) {
     w->processall2(0, 2);
     EXPECT_TRUE(w->boliao1.load());
     EXPECT_EQ(modificationOf(a), stagedFor(6).modification);
-    EXPECT_EQ(w->faillist.get(), (QStringList{QString(), QString()}));
+    EXPECT_EQ(w->faillist.get(), (QList<FailedPhoto>{{QString(), WriteResult::Failed}, {QString(), WriteResult::Failed}}));
     EXPECT_EQ(w->cfilename1.get(), "a.jpg");
+}
+
+// A memory card keeps no creation date: every photo on it is listed with that reason, and its
+// EXIF and modification dates are written all the same.
+TEST_F(RunWindow, OnAnExfatCardEveryPhotoSaysItsCreationDateCannotBeKept) {
+    ScopedMemoryCard card(path("card"));
+    if (!card.mounted()) GTEST_SKIP() << "no exFAT card here: " << card.why().toStdString();
+    const QString jpeg = photo("card/DCIM/IMG_0001.JPG"), heic = photo("card/DCIM/IMG_0002.HEIC");
+    stage(list(jpeg), stagedFor(1));
+    stage(list(heic), stagedFor(2));
+    changeNow();
+    ASSERT_TRUE(waitForEnd());
+    const QString reason = " : the creation date cannot be kept on this file system\n";
+    EXPECT_EQ(messages, QStringList{"The Following Files Could Not Be Processed\n\n" + jpeg + reason + heic + reason});
+    EXPECT_EQ(exifOf(jpeg), toolText(stagedFor(1).exif));
+    EXPECT_EQ(exifOf(heic), toolText(stagedFor(2).exif));
+    EXPECT_EQ(modificationOf(jpeg), stagedFor(1).modification);
+    EXPECT_EQ(modificationOf(heic), stagedFor(2).modification);
+}
+
+// A photo the user may write but does not own: its file times are not the user's to set, so
+// neither the update run nor the revert run writes it, and both list it with that reason.
+TEST_F(RunWindow, AnotherUsersPhotoIsLeftAsItIsAndListed) {
+    const QString theirs = photo("o/theirs.jpg"), mine = photo("o/mine.jpg");
+    if (chown(theirs.toUtf8().constData(), 12345, 12345) != 0 || chmod(theirs.toUtf8().constData(), 0666) != 0)
+        GTEST_SKIP() << "cannot give the photo another owner here";
+    stage(list(theirs), stagedFor(1));
+    stage(list(mine), stagedFor(2));
+    const QByteArray bytes = bytesOf(theirs);
+    const QString creation = creationOf(theirs), modification = modificationOf(theirs);
+    ScopedWithoutFileOwnerRight user;
+    if (!user.active()) GTEST_SKIP() << "cannot act as a user without the right to set others' file times";
+    const QString notice = "The Following Files Could Not Be Processed\n\n" + theirs +
+                           " : not written: only its owner may set its file dates\n";
+    changeNow();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(messages, QStringList{notice});
+    EXPECT_EQ(modificationOf(mine), stagedFor(2).modification);
+
+    messages.clear();
+    w->dorevertalldates();
+    w->undoprecheck();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(messages, QStringList{notice});
+    EXPECT_EQ(bytesOf(theirs), bytes);
+    EXPECT_EQ(creationOf(theirs), creation);
+    EXPECT_EQ(modificationOf(theirs), modification);
+    EXPECT_EQ(exifOf(mine), "2015:03:04 05:06:07");
 }

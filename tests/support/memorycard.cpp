@@ -1,0 +1,81 @@
+#include "support/memorycard.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <optional>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+// Runs a program to its end: its standard output, or nothing when it failed.
+std::optional<QString> run(const QString& program, const QStringList& arguments) {
+    QProcess p;
+    p.start(program, arguments);
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return std::nullopt;
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+
+bool capabilities(__user_cap_data_struct (&data)[2], bool set) {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    return ::syscall(set ? SYS_capset : SYS_capget, &header, data) == 0;
+}
+
+}  // namespace
+
+ScopedMemoryCard::ScopedMemoryCard(const QString& folder, Kind kind) : folder_(folder), image_(folder + ".img") {
+    QDir().mkpath(folder_);
+    QFile image(image_);
+    if (!image.open(QIODevice::WriteOnly) || !image.resize(16 << 20)) {
+        why_ = "cannot make the image file";
+        return;
+    }
+    image.close();
+    if (kind == Kind::Fat) {
+        if (!run("mkfs.vfat", {image_}) || !run("fusefat", {"-o", "rw+", image_, folder_})) {
+            why_ = "mkfs.vfat or fusefat failed or is missing";
+            return;
+        }
+        mounted_ = true;
+        return;
+    }
+    if (!run("mkfs.exfat", {image_})) {
+        why_ = "mkfs.exfat failed or is missing";
+        return;
+    }
+    const auto device = run("losetup", {"-f", "--show", image_});
+    if (!device || device->isEmpty()) {
+        why_ = "no loop device";
+        return;
+    }
+    device_ = *device;
+    if (!run("mount.exfat-fuse", {device_, folder_})) {
+        why_ = "mount.exfat-fuse failed or is missing";
+        return;
+    }
+    mounted_ = true;
+}
+
+ScopedMemoryCard::~ScopedMemoryCard() {
+    if (mounted_) run("fusermount", {"-u", folder_});
+    if (!device_.isEmpty()) run("losetup", {"-d", device_});
+    QFile::remove(image_);
+}
+
+ScopedWithoutFileOwnerRight::ScopedWithoutFileOwnerRight() {
+    __user_cap_data_struct data[2]{};
+    if (!capabilities(data, false) || !(data[0].effective & (1u << CAP_FOWNER))) return;
+    data[0].effective &= ~(1u << CAP_FOWNER);
+    active_ = capabilities(data, true);
+}
+
+ScopedWithoutFileOwnerRight::~ScopedWithoutFileOwnerRight() {
+    if (!active_) return;
+    __user_cap_data_struct data[2]{};
+    if (capabilities(data, false)) {
+        data[0].effective |= 1u << CAP_FOWNER;
+        capabilities(data, true);
+    }
+}
