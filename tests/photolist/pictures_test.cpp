@@ -349,3 +349,24 @@ TEST_F(Pictures, LargePhotosShowWithinTheLimitsFourAtOnce) {
         EXPECT_LT(four.mebibytes, kDecodeLimitMebibytes);
     }
 }
+
+// A HEIC turned by its container whose stored thumbnail carries no turn of its own: libheif
+// turns a thumbnail by its own boxes only, so it is turned as its master is.
+TEST_F(Pictures, AHeicThumbnailWithoutItsOwnTurnIsTurnedAsItsMaster) {
+    QImage upright(100, 200, QImage::Format_RGB32);
+    upright.fill(Qt::white);
+    QPainter(&upright).fillRect(0, 0, 25, 50, Qt::red);
+    for (int orientation : {6, 8, 3}) {
+        SCOPED_TRACE(orientation);
+        const QString file = path(QString("bare%1.heic").arg(orientation));
+        ASSERT_TRUE(fixtures::makeHeicTurnedByContainer(file, upright, orientation, 64));
+        ASSERT_TRUE(fixtures::dropThumbnailTransforms(file));
+        const QImage full = loadpicture(file);
+        ASSERT_EQ(full.size(), QSize(100, 200));
+        ASSERT_EQ(redCorner(full), 0);
+        const QImage thumb = loadpicturefast(file);
+        EXPECT_EQ(thumb.height(), 160);
+        EXPECT_LT(thumb.width(), thumb.height());
+        EXPECT_EQ(redCorner(thumb), 0);
+    }
+}

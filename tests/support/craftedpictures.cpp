@@ -146,6 +146,45 @@ bool makeHeicGridOfOneTile(const QString& path, const QString& tilePath, int col
     return out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(file) == file.size();
 }
 
+bool dropThumbnailTransforms(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    QByteArray bytes = file.readAll();
+    file.close();
+    const std::vector<unsigned char> d(bytes.begin(), bytes.end());
+    const Box* meta = nullptr;
+    const std::vector<Box> top = boxesIn(d, 0, d.size());
+    if (!(meta = childOf(top, "meta"))) return false;
+    const std::vector<Box> inMeta = boxesIn(d, meta->contentStart + 4, meta->end);
+    const Box *pitm = childOf(inMeta, "pitm"), *iprp = childOf(inMeta, "iprp");
+    if (!pitm || !iprp) return false;
+    const auto primary = std::uint32_t(bigEndian(&d[pitm->contentStart + 4], 2));
+    const std::vector<Box> inIprp = boxesIn(d, iprp->contentStart, iprp->end);
+    const Box *ipco = childOf(inIprp, "ipco"), *ipma = childOf(inIprp, "ipma");
+    if (!ipco || !ipma || d[ipma->contentStart] != 0 || (d[ipma->contentStart + 3] & 1)) return false;
+    const std::vector<Box> properties = boxesIn(d, ipco->contentStart, ipco->end);
+    auto typeOf = [&](int index) { return index >= 1 && index <= int(properties.size()) ? properties[index - 1].type : ""; };
+    bool dropped = false;
+    std::size_t p = ipma->contentStart + 8;
+    for (std::uint64_t n = bigEndian(&d[ipma->contentStart + 4], 4); n > 0; --n) {
+        const auto item = std::uint32_t(bigEndian(&d[p], 2));
+        const int count = d[p + 2];
+        p += 3;
+        int ispe = 0;
+        for (int i = 0; i < count; ++i)
+            if (std::strcmp(typeOf(d[p + i] & 0x7f), "ispe") == 0) ispe = d[p + i] & 0x7f;
+        for (int i = 0; i < count; ++i) {
+            const char* type = typeOf(d[p + i] & 0x7f);
+            if (item != primary && ispe && (std::strcmp(type, "irot") == 0 || std::strcmp(type, "imir") == 0)) {
+                bytes[qsizetype(p) + i] = char(ispe);
+                dropped = true;
+            }
+        }
+        p += std::size_t(count);
+    }
+    return dropped && file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
 bool makeHeicTurnedByContainer(const QString& path, const QImage& upright, int orientation, int thumbnailSize) {
     // Stored as the camera held it: turned back against the container's turn.
     QTransform back;

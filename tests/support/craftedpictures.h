@@ -22,4 +22,8 @@ bool claimPixelSize(const QString& path, QSize claimed);
 // small as that one tile, the picture it declares is as large as all of them.
 bool makeHeicGridOfOneTile(const QString& path, const QString& tilePath, int columns, int rows);
 
+// Takes the turn and mirror boxes off every item but the primary image (its stored thumbnail),
+// in place: each such association is pointed at the item's own 'ispe' instead.
+bool dropThumbnailTransforms(const QString& path);
+
 }  // namespace fixtures
