@@ -1,7 +1,9 @@
 #include "platform/imagepicture.h"
 
+#include "platform/decodebudget.h"
 #include "platform/exiv2support.h"
 #include "platform/filetimes.h"
+#include "platform/heifboxes.h"
 #include "platform/imagesource.h"
 
 #include <QBuffer>
@@ -9,8 +11,10 @@
 #include <QImageReader>
 #include <QTransform>
 #include <libheif/heif.h>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -35,14 +39,84 @@ QSize wanted(const DecodeSize& size, QSize stored) {
     return target.isEmpty() ? QSize() : target;
 }
 
-// Decodes through Qt's reader straight at the wanted size (JPEG scales while it decodes).
-QImage readScaled(QImageReader& reader, const DecodeSize& size) {
+// How a JPEG is coded, from its frame header and first scan header.
+struct JpegFrame {
+    QSize size;
+    bool coefficientsKept = false;  // progressive or one scan per component: decoded whole in memory
+    qint64 coefficientBytes = 0;
+};
+
+// Walks the markers to the first scan. Only sequential and progressive Huffman or arithmetic
+// frames are taken; anything else is no frame.
+std::optional<JpegFrame> jpegFrameOf(QIODevice& device) {
+    unsigned char b[4];
+    if (device.read(reinterpret_cast<char*>(b), 2) != 2 || b[0] != 0xFF || b[1] != 0xD8) return std::nullopt;
+    std::optional<JpegFrame> frame;
+    int components = 0;
+    while (device.read(reinterpret_cast<char*>(b), 4) == 4) {
+        if (b[0] != 0xFF) return std::nullopt;
+        const int marker = b[1];
+        const qint64 length = qint64(bigEndian(b + 2, 2));
+        if (length < 2) return std::nullopt;
+        QByteArray segment = device.read(length - 2);
+        if (segment.size() != length - 2) return std::nullopt;
+        const auto* c = reinterpret_cast<const unsigned char*>(segment.constData());
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+            const int type = marker & 0x0F;
+            if (frame || segment.size() < 6 || (type != 0 && type != 1 && type != 2 && type != 9 && type != 10))
+                return std::nullopt;
+            components = c[5];
+            if (components < 1 || segment.size() < 6 + 3 * components) return std::nullopt;
+            JpegFrame f;
+            f.size = QSize(int(bigEndian(c + 3, 2)), int(bigEndian(c + 1, 2)));
+            f.coefficientsKept = type == 2 || type == 10;
+            int hMax = 1, vMax = 1;
+            for (int i = 0; i < components; ++i) {
+                hMax = std::max(hMax, c[7 + 3 * i] >> 4);
+                vMax = std::max(vMax, c[7 + 3 * i] & 15);
+            }
+            const qint64 mcuColumns = (f.size.width() + 8 * hMax - 1) / (8 * hMax);
+            const qint64 mcuRows = (f.size.height() + 8 * vMax - 1) / (8 * vMax);
+            for (int i = 0; i < components; ++i)
+                f.coefficientBytes += mcuColumns * (c[7 + 3 * i] >> 4) * mcuRows * (c[7 + 3 * i] & 15) * 128;
+            frame = f;
+        } else if (marker == 0xDA) {
+            if (!frame || segment.isEmpty()) return std::nullopt;
+            if (c[0] < components) frame->coefficientsKept = true;
+            return frame;
+        }
+    }
+    return std::nullopt;
+}
+
+// The bytes a decode through Qt's reader takes: the picture at the size libjpeg scales to
+// (an eighth at most) and the wanted size; the whole coefficient buffer when libjpeg keeps it.
+// Nothing for a JPEG that cannot be taken.
+qint64 qtDecodeBytes(const std::optional<JpegFrame>& jpeg, bool isJpeg, QSize stored, QSize target) {
+    const qint64 wantedBytes = qint64(target.width()) * target.height() * 4 * 2;
+    if (!isJpeg) return qint64(stored.width()) * stored.height() * 4 + wantedBytes;
+    if (!jpeg) return 0;
+    int scale = 1;
+    while (scale < 8 && stored.width() / (scale * 2) >= target.width() && stored.height() / (scale * 2) >= target.height())
+        scale *= 2;
+    const qint64 decoded = qint64(stored.width() / scale + 1) * (stored.height() / scale + 1) * 4;
+    return decoded + wantedBytes + (jpeg->coefficientsKept ? jpeg->coefficientBytes : 0) + (1 << 20);
+}
+
+// Decodes through Qt's reader straight at the wanted size (JPEG scales while it decodes). The
+// header is read apart from the reader, from `header`, which holds the same bytes.
+QImage readScaled(QImageReader& reader, QIODevice& header, const DecodeSize& size) {
     raiseAllocationLimit();
     reader.setAutoTransform(false);
     const QSize stored = reader.size();
     if (!isDecodableSize(stored)) return {};
     const QSize target = wanted(size, stored);
     if (target.isEmpty()) return {};
+    const bool isJpeg = reader.format() == "jpeg";
+    const std::optional<JpegFrame> jpeg = isJpeg ? jpegFrameOf(header) : std::nullopt;
+    if (jpeg && jpeg->coefficientsKept && qint64(stored.width()) * stored.height() > kMaxProgressivePixels) return {};
+    const DecodeReservation reservation(qtDecodeBytes(jpeg, isJpeg, stored, target));
+    if (!reservation.granted()) return {};
     if (target != stored) reader.setScaledSize(target);
     QImage image = reader.read();
     if (!image.isNull() && image.size() != target)
@@ -53,8 +127,10 @@ QImage readScaled(QImageReader& reader, const DecodeSize& size) {
 struct HeifContext {
     heif_context* ctx = heif_context_alloc();
     heif_image_handle* primary = nullptr;
+    heif_item_id primaryId = 0;
     explicit HeifContext(const QString& path) {
         if (heif_context_read_from_file(ctx, QFile::encodeName(path).constData(), nullptr).code != heif_error_Ok ||
+            heif_context_get_primary_image_ID(ctx, &primaryId).code != heif_error_Ok ||
             heif_context_get_primary_image_handle(ctx, &primary).code != heif_error_Ok)
             primary = nullptr;
     }
@@ -66,12 +142,63 @@ struct HeifContext {
     HeifContext& operator=(const HeifContext&) = delete;
 };
 
+// HEVC codes a picture in whole coding blocks, so its coded size may pass the declared one a little.
+constexpr int kCodingSlack = 64;
+// A phone's 48-megapixel photo is a grid of 192 tiles.
+constexpr std::size_t kMaxGridTiles = 512;
+
+bool codedWithin(QSize coded, QSize declared) {
+    return coded.width() <= declared.width() + kCodingSlack && coded.height() <= declared.height() + kCodingSlack;
+}
+
+// Some writers (libheif 1.15 among them) declare a turned picture's size turned.
+bool codedAsDeclared(const HeifItem& item) {
+    return !item.declared.isEmpty() && !item.coded.isEmpty() &&
+           (codedWithin(item.coded, item.declared) || codedWithin(item.coded, item.declared.transposed()));
+}
+
+// The bytes decoding the item takes: its coded pictures, the picture they make (planes, then
+// interleaved RGBA) and the picture handed on. Nothing when the item cannot be decoded safely:
+// libheif decodes each coded picture at the size its own stream says, whatever the file
+// declares, so any HEVC picture of the file that codes more than it declares refuses the file,
+// and only HEVC pictures and grids of them are decoded.
+qint64 heifDecodeBytes(const std::map<std::uint32_t, HeifItem>& items, heif_item_id id, heif_image_handle* handle,
+                       QSize target) {
+    for (const auto& [i, item] : items)
+        if (item.type == "hvc1" && !codedAsDeclared(item)) return 0;
+    const auto it = items.find(id);
+    if (it == items.end()) return 0;
+    qint64 codedPixels = 0;
+    if (it->second.type == "hvc1") {
+        codedPixels = qint64(it->second.coded.width()) * it->second.coded.height();
+    } else if (it->second.type == "grid") {
+        if (it->second.tiles.empty() || it->second.tiles.size() > kMaxGridTiles) return 0;
+        for (std::uint32_t tile : it->second.tiles) {
+            const auto t = items.find(tile);
+            if (t == items.end() || t->second.type != "hvc1") return 0;
+            codedPixels = std::max(codedPixels, qint64(t->second.coded.width()) * t->second.coded.height());
+        }
+        // Tiles are decoded on several threads at once.
+        codedPixels *= 8;
+    } else {
+        return 0;
+    }
+    const qint64 pixels = qint64(heif_image_handle_get_width(handle)) * heif_image_handle_get_height(handle);
+    const qint64 planeBytes = heif_image_handle_get_luma_bits_per_pixel(handle) > 8 ? 4 : 2;
+    return codedPixels * planeBytes * 2 + pixels * (planeBytes + 4) +
+           qint64(target.width()) * target.height() * 4 + (4 << 20);
+}
+
 // libheif cannot decode at a smaller size, so a picture that claims too much is refused before
 // it is decoded.
-QImage decodeHeif(heif_image_handle* handle, bool applyTransformations, const DecodeSize& size) {
+QImage decodeHeif(const std::map<std::uint32_t, HeifItem>& items, heif_item_id id, heif_image_handle* handle,
+                  bool applyTransformations, const DecodeSize& size) {
+    const QSize shown(heif_image_handle_get_width(handle), heif_image_handle_get_height(handle));
     if (!isDecodableSize(QSize(heif_image_handle_get_ispe_width(handle), heif_image_handle_get_ispe_height(handle))) ||
-        !isDecodableSize(QSize(heif_image_handle_get_width(handle), heif_image_handle_get_height(handle))))
+        !isDecodableSize(shown))
         return {};
+    const DecodeReservation reservation(heifDecodeBytes(items, id, handle, wanted(size, shown)));
+    if (!reservation.granted()) return {};
     std::unique_ptr<heif_decoding_options, decltype(&heif_decoding_options_free)> options(
         heif_decoding_options_alloc(), &heif_decoding_options_free);
     options->ignore_transformations = applyTransformations ? 0 : 1;
@@ -95,6 +222,17 @@ QImage decodeHeif(heif_image_handle* handle, bool applyTransformations, const De
     return image;
 }
 
+// The turns and mirrors of an item, in the order its properties list them.
+QImage transformedBy(const QImage& image, const HeifItem& item) {
+    QImage out = image;
+    for (const std::string& t : item.transforms) {
+        if (t == "irot" && item.rotation) out = out.transformed(QTransform().rotate(-90.0 * item.rotation));
+        if (t == "imir" && item.mirrorAxis >= 0)
+            out = out.mirrored(item.mirrorAxis == 0, item.mirrorAxis == 1);
+    }
+    return out;
+}
+
 QImage storedHeifThumbnail(const QString& path, int orientation, int maxPixelSize) {
     HeifContext heif(path);
     if (!heif.primary) return {};
@@ -102,8 +240,15 @@ QImage storedHeifThumbnail(const QString& path, int orientation, int maxPixelSiz
     if (heif_image_handle_get_list_of_thumbnail_IDs(heif.primary, &id, 1) != 1) return {};
     heif_image_handle* thumb = nullptr;
     if (heif_image_handle_get_thumbnail(heif.primary, id, &thumb).code != heif_error_Ok) return {};
-    QImage image = decodeHeif(thumb, orientation == 0, limitedTo(maxPixelSize));
+    const std::map<std::uint32_t, HeifItem> items = readHeifItems(path);
+    const bool turned = orientation == 0;
+    QImage image = decodeHeif(items, id, thumb, turned, limitedTo(maxPixelSize));
     heif_image_handle_release(thumb);
+    // libheif turns a thumbnail by its own boxes only; one that has none shows as its master does.
+    const auto master = items.find(heif.primaryId);
+    const auto own = items.find(id);
+    if (turned && !image.isNull() && master != items.end() && own != items.end() && own->second.transforms.empty())
+        image = transformedBy(image, master->second);
     return image;
 }
 
@@ -118,10 +263,11 @@ QImage storedExifThumbnail(const QString& path, int maxPixelSize) {
         const Exiv2::DataBuf data = thumb.copy();
         if (data.size_ <= 0) return {};
         QByteArray bytes(reinterpret_cast<const char*>(data.pData_), int(data.size_));
-        QBuffer buffer(&bytes);
+        QBuffer buffer(&bytes), header(&bytes);
         buffer.open(QIODevice::ReadOnly);
+        header.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer, "jpeg");
-        return readScaled(reader, limitedTo(maxPixelSize));
+        return readScaled(reader, header, limitedTo(maxPixelSize));
     } catch (const std::exception&) {
         return {};
     }
@@ -153,10 +299,13 @@ QImage readFirstImage(const QString& path, int orientation, const DecodeSize& si
     if (!isRegularFile(path)) return {};
     if (looksLikeHeif(path)) {
         HeifContext heif(path);
-        return heif.primary ? decodeHeif(heif.primary, orientation == 0, size) : QImage();
+        return heif.primary ? decodeHeif(readHeifItems(path), heif.primaryId, heif.primary, orientation == 0, size)
+                            : QImage();
     }
+    QFile header(path);
+    if (!header.open(QIODevice::ReadOnly)) return {};
     QImageReader reader(path);
-    return readScaled(reader, size);
+    return readScaled(reader, header, size);
 }
 
 QImage turnedImage(const QImage& image, int orientation) {

@@ -12,6 +12,9 @@
 // No camera makes pictures this large; a file that claims more is not decoded.
 constexpr qint64 kMaxDecodedPixels = 200'000'000;
 bool isDecodableSize(QSize declared);
+// A progressive JPEG is held whole in memory while it decodes (two bytes a sample), so it may
+// claim less. Decodes also reserve what they take from the process's budget (decodebudget.h).
+constexpr qint64 kMaxProgressivePixels = 64'000'000;
 
 // The size a picture of the given stored size is to be decoded at.
 using DecodeSize = std::function<QSize(QSize stored)>;

@@ -1,6 +1,7 @@
 #include "platform/imagesource.h"
 
 #include "platform/exiv2support.h"
+#include "platform/heifboxes.h"
 
 #include <QFile>
 #include <cerrno>
@@ -87,40 +88,6 @@ struct PictureExtent {
     std::int64_t lengthField;
     int lengthSize;
 };
-
-std::uint64_t bigEndian(const unsigned char* p, int bytes) {
-    std::uint64_t v = 0;
-    for (int i = 0; i < bytes; ++i) v = (v << 8) | p[i];
-    return v;
-}
-
-// A box found inside a buffer: its type and where its content lies.
-struct Box {
-    char type[5] = {};
-    std::size_t contentStart = 0, end = 0;
-};
-
-std::vector<Box> boxesIn(const std::vector<unsigned char>& data, std::size_t from, std::size_t to) {
-    std::vector<Box> boxes;
-    while (from + 8 <= to) {
-        std::uint64_t size = bigEndian(&data[from], 4);
-        std::size_t header = 8;
-        if (size == 1 && from + 16 <= to) {
-            size = bigEndian(&data[from + 8], 8);
-            header = 16;
-        } else if (size == 0) {
-            size = to - from;
-        }
-        if (size < header || size > to - from) break;
-        Box box;
-        std::memcpy(box.type, &data[from + 4], 4);
-        box.contentStart = from + header;
-        box.end = from + std::size_t(size);
-        boxes.push_back(box);
-        from = box.end;
-    }
-    return boxes;
-}
 
 // Item IDs of coded pictures.
 std::set<std::uint32_t> pictureItems(const std::vector<unsigned char>& d, const Box& iinf) {

@@ -13,11 +13,18 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <atomic>
+#include <functional>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -236,4 +243,131 @@ TEST_F(Pictures, APipeIsNeverOpened) {
                   EXPECT_FALSE(isvaslidjpg(pipe));
               }),
               1.0);
+}
+
+namespace {
+
+// What one decode cost, measured in a child process so that the test's own memory does not count.
+struct DecodeCost {
+    int shown = -1;  // pictures shown, of those asked for
+    double seconds = 0;
+    long mebibytes = 0;
+};
+
+DecodeCost costInChild(const std::function<int()>& decode) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        rusage before{}, after{};
+        getrusage(RUSAGE_SELF, &before);
+        QElapsedTimer clock;
+        clock.start();
+        DecodeCost cost;
+        cost.shown = decode();
+        cost.seconds = clock.nsecsElapsed() / 1e9;
+        getrusage(RUSAGE_SELF, &after);
+        cost.mebibytes = (after.ru_maxrss - before.ru_maxrss) / 1024;
+        (void)!write(fds[1], &cost, sizeof cost);
+        _exit(0);
+    }
+    close(fds[1]);
+    DecodeCost cost;
+    if (pid < 0 || read(fds[0], &cost, sizeof cost) != sizeof cost) cost = {};
+    close(fds[0]);
+    if (pid > 0) waitpid(pid, nullptr, 0);
+    return cost;
+}
+
+constexpr long kDecodeLimitMebibytes = 600;
+constexpr double kDecodeLimitSeconds = 1.5;
+
+}  // namespace
+
+// Files of a few kilobytes that make a decoder take gigabytes: a HEVC picture coded far larger
+// than its declared size, a grid of 784 tiles that all name one tile, a progressive JPEG that
+// claims 14000 x 14000 pixels (on its own and as a photo's stored thumbnail). Each is refused
+// (or passed over for the photo's own picture) within the limits, as thumbnail and as preview.
+TEST_F(Pictures, DecodeBombsStayWithinTheLimits) {
+    ASSERT_TRUE(fixtures::makeHeic(path("coded.heic"), {}, QSize(4096, 4096)));
+    ASSERT_TRUE(fixtures::claimPixelSize(path("coded.heic"), QSize(64, 64)));
+    ASSERT_TRUE(fixtures::makeHeic(path("tile.heic"), {}, QSize(500, 500)));
+    ASSERT_TRUE(fixtures::makeHeicGridOfOneTile(path("grid.heic"), path("tile.heic"), 28, 28));
+    QImage small(64, 64, QImage::Format_RGB32);
+    small.fill(Qt::gray);
+    QImageWriter writer(path("progressive.jpg"), "jpeg");
+    writer.setProgressiveScanWrite(true);
+    ASSERT_TRUE(writer.write(small));
+    ASSERT_TRUE(fixtures::claimPixelSize(path("progressive.jpg"), QSize(14000, 14000)));
+    ASSERT_TRUE(makeMarkedJpeg(path("thumbprogressive.jpg"), QSize(640, 480)));
+    ASSERT_TRUE(fixtures::runExiftool(path("thumbprogressive.jpg"),
+                                      {"-ThumbnailImage<=" + path("progressive.jpg"), "-Orientation#=1"}));
+    for (const char* name : {"coded.heic", "grid.heic", "progressive.jpg"})
+        ASSERT_LT(QFileInfo(path(name)).size(), 40000) << name;
+    ASSERT_EQ(ImageSource(path("grid.heic")).pixelSize(), QSize(14000, 14000));
+
+    struct Case { const char* name; int shown; };
+    for (const Case& c : {Case{"coded.heic", 0}, {"grid.heic", 0}, {"progressive.jpg", 0}, {"thumbprogressive.jpg", 2}}) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(c.name);
+        const DecodeCost cost = costInChild([&] {
+            const QImage thumb = loadpicturefast(file);
+            const QImage preview = loadpicture(file, QSize(396, 222));
+            return int(!thumb.isNull() && redCorner(thumb) == 0) + int(!preview.isNull());
+        });
+        EXPECT_EQ(cost.shown, c.shown);
+        EXPECT_LT(cost.mebibytes, kDecodeLimitMebibytes);
+        EXPECT_LT(cost.seconds, 2 * kDecodeLimitSeconds);  // two decodes
+    }
+}
+
+// Large real-sized photos still show within the limits, four decoding at once as the thumbnail
+// workers do: a 50-megapixel HEIC grid of 512 x 512 tiles (as a phone writes its 48-megapixel
+// photos) and a 100-megapixel baseline JPEG.
+TEST_F(Pictures, LargePhotosShowWithinTheLimitsFourAtOnce) {
+    ASSERT_TRUE(fixtures::makeHeic(path("tile.heic"), {}, QSize(512, 512)));
+    ASSERT_TRUE(fixtures::makeHeicGridOfOneTile(path("phone.heic"), path("tile.heic"), 16, 12));
+    ASSERT_TRUE(makeMarkedJpeg(path("camera.jpg"), QSize(64, 64)));
+    ASSERT_TRUE(fixtures::claimPixelSize(path("camera.jpg"), QSize(12000, 8400)));
+    for (const char* name : {"phone.heic", "camera.jpg"}) {
+        SCOPED_TRACE(name);
+        const QString file = path(name);
+        const DecodeCost one = costInChild([&] { return int(!loadpicture(file, QSize(396, 222)).isNull()); });
+        EXPECT_EQ(one.shown, 1);
+        // Alone it decodes in about a second; the bound leaves room for a machine busy with other work.
+        EXPECT_LT(one.seconds, 3 * kDecodeLimitSeconds);
+        EXPECT_LT(one.mebibytes, kDecodeLimitMebibytes);
+        const DecodeCost four = costInChild([&] {
+            std::atomic<int> shown = 0;
+            std::vector<std::thread> decoders;
+            for (int i = 0; i < 4; ++i)
+                decoders.emplace_back([&] { shown += int(!loadpicturefast(file).isNull()); });
+            for (std::thread& t : decoders) t.join();
+            return shown.load();
+        });
+        EXPECT_EQ(four.shown, 4);
+        EXPECT_LT(four.mebibytes, kDecodeLimitMebibytes);
+    }
+}
+
+// A HEIC turned by its container whose stored thumbnail carries no turn of its own: libheif
+// turns a thumbnail by its own boxes only, so it is turned as its master is.
+TEST_F(Pictures, AHeicThumbnailWithoutItsOwnTurnIsTurnedAsItsMaster) {
+    QImage upright(100, 200, QImage::Format_RGB32);
+    upright.fill(Qt::white);
+    QPainter(&upright).fillRect(0, 0, 25, 50, Qt::red);
+    for (int orientation : {6, 8, 3}) {
+        SCOPED_TRACE(orientation);
+        const QString file = path(QString("bare%1.heic").arg(orientation));
+        ASSERT_TRUE(fixtures::makeHeicTurnedByContainer(file, upright, orientation, 64));
+        ASSERT_TRUE(fixtures::dropThumbnailTransforms(file));
+        const QImage full = loadpicture(file);
+        ASSERT_EQ(full.size(), QSize(100, 200));
+        ASSERT_EQ(redCorner(full), 0);
+        const QImage thumb = loadpicturefast(file);
+        EXPECT_EQ(thumb.height(), 160);
+        EXPECT_LT(thumb.width(), thumb.height());
+        EXPECT_EQ(redCorner(thumb), 0);
+    }
 }

@@ -1,0 +1,40 @@
+#pragma once
+// Reading the boxes of a HEIF file: the plain box walk, and what its 'meta' box says of each
+// item (its type, properties, the tiles a grid is made of) that libheif does not tell.
+
+#include <QSize>
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+std::uint64_t bigEndian(const unsigned char* p, int bytes);
+
+// A box found inside a buffer: its type and where its content lies.
+struct Box {
+    char type[5] = {};
+    std::size_t contentStart = 0, end = 0;
+};
+
+std::vector<Box> boxesIn(const std::vector<unsigned char>& data, std::size_t from, std::size_t to);
+
+// What the 'meta' box says of one item.
+struct HeifItem {
+    std::string type;                    // "hvc1", "grid", ...
+    QSize declared;                      // its 'ispe'; empty when it has none
+    QSize coded;                         // the largest picture its 'hvcC' parameter sets code; empty when none
+    std::vector<std::string> transforms; // 'irot', 'imir' and 'clap' as its properties list them
+    int rotation = 0;                    // its 'irot' in quarter turns counter-clockwise
+    int mirrorAxis = -1;                 // its 'imir' axis; -1 when none
+    std::vector<std::uint32_t> tiles;    // the items its 'dimg' references name, in order
+};
+
+// The items of the HEIF file at the path; empty when its 'meta' box cannot be read.
+std::map<std::uint32_t, HeifItem> readHeifItems(const QString& path);
+
+// The picture size the HEVC sequence parameter set codes (pic_width and pic_height in luma
+// samples); empty when it cannot be read.
+QSize hevcCodedSize(const unsigned char* sps, std::size_t size);
