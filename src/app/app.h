@@ -17,6 +17,10 @@ QString getplistinfo(const QString& key);
 // The Contact Us link: a new mail to the support address about the application.
 QString contactLink(const QString& supportAddress, const QString& appName);
 
+// What Help Manual and Contact Us say where no program opens the manual or a mail link.
+QString manualNotOpenedNotice(const QString& manual);
+QString mailNotOpenedNotice(const QString& supportAddress, const QString& appName);
+
 // The download the update question opens on a machine of the given processor.
 QString downloadAddress(const QString& cpuArchitecture);
 
@@ -87,4 +91,6 @@ private:
     void bindMenuHandlers();
     void reportUpdate(const QString& replyVersion, const QString& localVersion, bool verbose);
     QPointer<MenuBar1> menus;
+    bool checking = false;      // an update check is out, or its answer is being shown
+    bool checkVerbose = false;  // the check out reports every outcome
 };

@@ -38,7 +38,10 @@ protected:
             seen.questions << q;
             return false;
         };
-        shellServices().openUrl = [this](const QUrl& u) { seen.opened << u; };
+        shellServices().openUrl = [this](const QUrl& u) {
+            seen.opened << u;
+            return opens;
+        };
         photoListDialogs().pickFiles = [this](QWidget*, const QString&) {
             ++seen.pickedFiles;
             return std::optional<QStringList>();
@@ -66,6 +69,8 @@ protected:
         shellServices() = savedShell;
         photoListDialogs() = savedDialogs;
     }
+
+    bool opens = true;  // whether a program takes what is handed to the desktop
 
     static mainmodule& w() { return mainmodule::instance(); }
     static QAction* item(const char* name) { return appenv::app().menuBar()->item(name); }
@@ -210,6 +215,13 @@ TEST_F(CommandsTest, HelpManualOpensTheResourcesPdfOnlyWhenThereIsOne) {
     ASSERT_TRUE(fixtures::makeTextFile(manual, "%PDF-1.4\n"));
     item("HelpMenuItem")->trigger();
     EXPECT_EQ(seen.opened, QList<QUrl>{QUrl::fromLocalFile(manual)});
+    EXPECT_TRUE(seen.notices.isEmpty());
+
+    // No program opens it: the user is told where it is.
+    opens = false;
+    item("HelpMenuItem")->trigger();
+    EXPECT_EQ(seen.notices, QStringList{manualNotOpenedNotice(manual)});
+    EXPECT_TRUE(seen.notices.value(0).contains(manual));
     QFile::remove(manual);
 }
 
@@ -219,6 +231,13 @@ TEST_F(CommandsTest, ContactUsWritesToTheSupportAddressAboutTarvolen) {
     ASSERT_EQ(seen.opened.size(), 1);
     EXPECT_EQ(seen.opened[0].toString(), "mailto:" TARVOLEN_SUPPORT_ADDRESS "?subject=Tarvolen Help");
     EXPECT_EQ(seen.opened[0].scheme(), "mailto");
+    EXPECT_TRUE(seen.notices.isEmpty());
+
+    // No mail program: the user is told the address to write to.
+    opens = false;
+    item("ContactUsItem")->trigger();
+    ASSERT_EQ(seen.notices.size(), 1);
+    EXPECT_TRUE(seen.notices[0].contains(TARVOLEN_SUPPORT_ADDRESS)) << seen.notices[0].toStdString();
 }
 
 TEST_F(CommandsTest, CheckForUpdatesReportsAnUnreachableServer) {
