@@ -294,6 +294,14 @@ TEST_F(CommandsTest, AboutWindowTextsAndPresses) {
     EXPECT_TRUE(about.isVisible());
     EXPECT_EQ(seen.opened.size(), 1);
 
+    // Presses on the icon and the other labels leave it up.
+    for (QWidget* control : {static_cast<QWidget*>(about.ImageMBS1), static_cast<QWidget*>(about.Label1),
+                             static_cast<QWidget*>(about.Label2), static_cast<QWidget*>(about.version)}) {
+        QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(control->width() / 2, control->height() / 2));
+        EXPECT_TRUE(about.isVisible()) << control->objectName().toStdString();
+    }
+    EXPECT_EQ(seen.opened.size(), 1);
+
     // A press on the window hides it; the same instance comes back with its texts.
     QTest::mouseClick(&about, Qt::LeftButton, {}, QPoint(10, 260));
     EXPECT_FALSE(about.isVisible());
