@@ -49,6 +49,10 @@ public:
     QString Description = "2.6.4";
     QString Version = "2640";
 
+    // The application's name and version, and the desktop entry it belongs to, before any
+    // window is made: the windows' class (the application's name) is the entry's StartupWMClass.
+    void setIdentity() const;
+
     MenuBar1* menuBar() const { return menus; }
     // Makes the menu bar the main window's; its quit item asks the window to close.
     void installMenuBar();
