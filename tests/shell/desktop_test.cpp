@@ -67,6 +67,18 @@ TEST(Manual, ThePdfHoldsEverySectionOfItsSourceWithItsScreenshots) {
         if (found >= 0) at = found;
     }
 
+    // Each screenshot's caption is printed, and the words on where the creation date is kept.
+    const QString flat = QString(text.out).replace(QChar(0xFB01), "fi").replace(QChar(0xFB02), "fl").simplified();
+    const QRegularExpression caption("!\\[([^\\]]+)\\]\\(shot:");
+    int captions = 0;
+    for (auto it = caption.globalMatch(markdown); it.hasNext(); ++captions) {
+        const QString c = it.next().captured(1);
+        EXPECT_TRUE(flat.contains(c)) << "caption not printed: " << c.toStdString();
+    }
+    EXPECT_EQ(captions, shots);
+    EXPECT_TRUE(flat.contains("user.tarvolen.creationdate"));
+    EXPECT_FALSE(flat.contains("shows the instructions again"));
+
     const ToolRun images = run("pdfimages", {"-list", pdf});
     if (images.status == 0) {
         // Two header lines, then one line per image drawn.
