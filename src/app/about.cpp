@@ -122,6 +122,9 @@ bool About::Event_MouseDown(int, int) {
 }
 
 void About::mousePressEvent(QMouseEvent* event) {
-    Event_MouseDown(int(event->position().x()), int(event->position().y()));
+    // Presses on the icon and the labels reach here too (they take none): only the window's
+    // own surface hides it.
+    const QPoint at = event->position().toPoint();
+    if (!childAt(at)) Event_MouseDown(at.x(), at.y());
     event->accept();
 }

@@ -111,3 +111,9 @@ void App::Event_AppearanceChanged() {
     w.loadpreviewcheck->setButtonColor(colour);
     w.domultithread->setButtonColor(colour);
 }
+
+void App::setIdentity() const {
+    QCoreApplication::setApplicationName(justappname);
+    QCoreApplication::setApplicationVersion(ShortVersion);
+    QGuiApplication::setDesktopFileName(QStringLiteral(TARVOLEN_BUNDLE_ID));
+}

@@ -17,6 +17,10 @@ QString getplistinfo(const QString& key);
 // The Contact Us link: a new mail to the support address about the application.
 QString contactLink(const QString& supportAddress, const QString& appName);
 
+// What Help Manual and Contact Us say where no program opens the manual or a mail link.
+QString manualNotOpenedNotice(const QString& manual);
+QString mailNotOpenedNotice(const QString& supportAddress, const QString& appName);
+
 // The download the update question opens on a machine of the given processor.
 QString downloadAddress(const QString& cpuArchitecture);
 
@@ -44,6 +48,10 @@ public:
     QString ShortVersion = "2.6.4";
     QString Description = "2.6.4";
     QString Version = "2640";
+
+    // The application's name and version, and the desktop entry it belongs to, before any
+    // window is made: the windows' class (the application's name) is the entry's StartupWMClass.
+    void setIdentity() const;
 
     MenuBar1* menuBar() const { return menus; }
     // Makes the menu bar the main window's; its quit item asks the window to close.
@@ -87,4 +95,6 @@ private:
     void bindMenuHandlers();
     void reportUpdate(const QString& replyVersion, const QString& localVersion, bool verbose);
     QPointer<MenuBar1> menus;
+    bool checking = false;      // an update check is out, or its answer is being shown
+    bool checkVerbose = false;  // the check out reports every outcome
 };

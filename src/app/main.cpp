@@ -12,10 +12,8 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
 
     App app;
-    QApplication::setApplicationName(app.justappname);
-    QApplication::setApplicationVersion(app.ShortVersion);
+    app.setIdentity();
     // The desktop entry and the windows share the application's icon.
-    QGuiApplication::setDesktopFileName(QStringLiteral(TARVOLEN_BUNDLE_ID));
     QApplication::setWindowIcon(QIcon(resourcesFolder() + QStringLiteral("/App.png")));
     app.installEvents();
 

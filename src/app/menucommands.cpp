@@ -34,7 +34,8 @@ bool App::_AboutItem_Action() {
 
 bool App::_HelpMenuItem_Action() {
     const QString manual = resourcesFolder() + QStringLiteral("/tarvolen.pdf");
-    if (QFileInfo(manual).isFile()) shellServices().openUrl(QUrl::fromLocalFile(manual));
+    if (QFileInfo(manual).isFile() && !shellServices().openUrl(QUrl::fromLocalFile(manual)))
+        shellServices().notice(manualNotOpenedNotice(manual));
     return true;
 }
 
@@ -42,8 +43,20 @@ QString contactLink(const QString& supportAddress, const QString& appName) {
     return QStringLiteral("mailto:") + supportAddress + QStringLiteral("?subject=") + appName + QStringLiteral(" Help");
 }
 
+QString manualNotOpenedNotice(const QString& manual) {
+    return QStringLiteral("The Help Manual could not be opened: no program here opens PDF files. You can find it at ") +
+           manual;
+}
+
+QString mailNotOpenedNotice(const QString& supportAddress, const QString& appName) {
+    return QStringLiteral("No mail program could be opened. Please write to ") + supportAddress +
+           QStringLiteral(" with the subject \"") + appName + QStringLiteral(" Help\".");
+}
+
 bool App::_ContactUsItem_Action() {
-    shellServices().openUrl(QUrl(contactLink(QStringLiteral(TARVOLEN_SUPPORT_ADDRESS), justappname)));
+    const QString address = QStringLiteral(TARVOLEN_SUPPORT_ADDRESS);
+    if (!shellServices().openUrl(QUrl(contactLink(address, justappname))))
+        shellServices().notice(mailNotOpenedNotice(address, justappname));
     return true;
 }
 
@@ -64,11 +77,18 @@ QString downloadAddress(const QString& cpuArchitecture) {
 }
 
 void App::CheckforUpdates(bool verbose) {
+    // One check at a time: a request while one is out only makes that one report all it finds.
+    checkVerbose = checkVerbose || verbose;
+    if (checking) return;
+    checking = true;
     const QString local = localVersionText(getplistinfo(pappversion));
     auto* check = new UpdateCheck(updatepath, this);
-    connect(check, &UpdateCheck::finished, this, [this, check, local, verbose](const QString& reply) {
+    connect(check, &UpdateCheck::finished, this, [this, check, local](const QString& reply) {
         check->deleteLater();
+        const bool verbose = checkVerbose;
         reportUpdate(reply, local, verbose);
+        checking = false;
+        checkVerbose = false;
     });
     check->start();
 }

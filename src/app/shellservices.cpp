@@ -22,7 +22,7 @@ ShellServices qtShellServices() {
         box.exec();
         return box.clickedButton() == static_cast<QAbstractButton*>(yes);
     };
-    s.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    s.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     return s;
 }
 

@@ -11,8 +11,9 @@ struct ShellServices {
     std::function<void(const QString& text)> notice;
     // A question with the question icon and "Yes" and "No": true for "Yes".
     std::function<bool(const QString& question)> askYesNo;
-    // Hands the address to the desktop's default handler (browser, mail program, PDF viewer).
-    std::function<void(const QUrl& url)> openUrl;
+    // Hands the address to the desktop's default handler (browser, mail program, PDF viewer);
+    // false when no program took it.
+    std::function<bool(const QUrl& url)> openUrl;
 };
 
 // The services in use; members may be replaced.

@@ -5,6 +5,7 @@
 #include "platform/paths.h"
 
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QSizePolicy>
 #include <QWidget>
 
@@ -126,21 +127,49 @@ NSToolbarItem* NSToolbarMain::itemForItemIdentifier(const QString& itemIdentifie
 
 void NSToolbarMain::populate() {
     if (!shown.isEmpty()) return;
+    // The centred item stands in the middle of the bar: the items before it share the left
+    // half, those after it the right half, each half as wide as the other.
+    auto* row = new QWidget(this);
+    row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    rowLayout->setSpacing(0);
+    const auto makeSide = [&] {
+        auto* side = new QWidget(row);
+        side->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        auto* sideLayout = new QHBoxLayout(side);
+        sideLayout->setContentsMargins(0, 0, 0, 0);
+        return sideLayout;
+    };
+    QHBoxLayout* before = makeSide();
+    QHBoxLayout* after = makeSide();
+    QWidget* centre = nullptr;
     for (const QString& id : toolbarDefaultItemIdentifiers()) {
+        QHBoxLayout* side = centre ? after : before;
         if (id == NSToolbarFlexibleSpaceItemIdentifier) {
             auto* space = new QWidget(this);
             space->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
             auto* item = new NSToolbarItem(id, this);
             item->setView(space);
-            addWidget(space);
+            side->addWidget(space, 1);
             shown << item;
             continue;
         }
         NSToolbarItem* item = itemForItemIdentifier(id, true);
         if (!item) continue;
-        addWidget(item->View());
+        if (id == centered && !centre) {
+            centre = item->View();
+        } else {
+            side->addWidget(item->View());
+        }
         shown << item;
     }
+    // A side with no flexible space keeps its items at the centre's side.
+    if (after->count() > 0) after->addStretch(1);
+    rowLayout->addWidget(before->parentWidget(), 1);
+    if (centre) rowLayout->addWidget(centre);
+    rowLayout->addWidget(after->parentWidget(), 1);
+    addWidget(row);
 }
 
 void NSToolbarMain::validateVisibleItems() {

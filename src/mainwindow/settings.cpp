@@ -83,7 +83,7 @@ void mainmodule::savesettings() {
 }
 
 void mainmodule::backupselector_Pressed() {
-    const QString start = thesavefolder ? *thesavefolder : picturesFolder();
+    const QString start = nearestExistingFolder(thesavefolder ? *thesavefolder : picturesFolder());
     const QString chosen = QFileDialog::getExistingDirectory(
         nullptr, QStringLiteral("Select Where You Want to Save the Original Photos In"), start);
     if (chosen.isEmpty()) return;

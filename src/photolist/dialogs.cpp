@@ -77,11 +77,12 @@ PhotoListDialogs& photoListDialogs() {
 }
 
 QString dialogStartFolder(const QString& currentpath) {
-    if (currentpath.isEmpty()) return picturesFolder();
+    if (currentpath.isEmpty()) return nearestExistingFolder(picturesFolder());
     const QFileInfo info(currentpath);
-    if (!info.isDir()) return info.path();  // a dropped file's path: its folder
-    const QString target = info.canonicalFilePath();
-    return target.isEmpty() ? currentpath : target;
+    if (info.isFile()) return info.path();  // a dropped file's path: its folder
+    const QString existing = nearestExistingFolder(currentpath);
+    const QString target = QFileInfo(existing).canonicalFilePath();
+    return target.isEmpty() ? existing : target;
 }
 
 QString photoNameFilter() {

@@ -29,7 +29,8 @@ PhotoListDialogs& photoListDialogs();
 PhotoListDialogs qtPhotoListDialogs();
 
 // The folder a dialog starts in: the given path (its folder when it names a file) when it is
-// not empty, else the user's Pictures folder.
+// not empty, else the user's Pictures folder; a folder that is gone gives its nearest existing
+// parent.
 QString dialogStartFolder(const QString& currentpath);
 
 // The open panel's file filter: the photo endings in any case.

@@ -34,6 +34,8 @@ void mainmodule::filelisting_SelectionChanged() {
             propertytab->setSelectedPanelIndex(0);
             thepanel->setSelectedPanelIndex(0);
             actionmenu->setSelectedRowIndex(0);
+            // The popup may have been on row 0 already, and then its handler did not run.
+            removeThisPhotoRow();
         }
         return;
     }
@@ -80,9 +82,10 @@ void mainmodule::Dopreviewrow(std::int64_t row) {
         clearPreviews();
         return;
     }
+    // The popup keeps its selection: choosing the new row later is a change, and shows page 5
+    // again after Unselect All or a run's end have shown page 0.
     actionmenu->AddRow(kThisPhoto);
     thepanel->setSelectedPanelIndex(5);
-    actionmenu->setSelectedRowIndex(actionmenu->RowCount() - 1);
 
     const QSize viewer = imagepreview->size();
     // Decoded at the size it is shown: a fitted picture keeps its size in the rule below.

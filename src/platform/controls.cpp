@@ -140,7 +140,12 @@ void TabPanel::layoutParts() {
 PopupMenu::PopupMenu(QWidget* parent) : QComboBox(parent) {
     // Only a pick by the user changes the selection here; Qt's own index moves (on inserting
     // or removing rows) are put back by showSelected().
-    connect(this, &QComboBox::activated, this, [this](int row) { setSelectedRowIndex(row); });
+    // Choosing the row already selected raises the change too: what it shows may have been
+    // replaced since (the actions popup's page after Unselect All).
+    connect(this, &QComboBox::activated, this, [this](int row) {
+        if (row == selected) return call(SelectionChanged);
+        setSelectedRowIndex(row);
+    });
 }
 
 QString PopupMenu::RowTextAt(int row) const {

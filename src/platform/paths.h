@@ -16,3 +16,7 @@ QString applicationSupportFolder();
 
 // The user's Pictures folder.
 QString picturesFolder();
+
+// Where a dialog meant for `folder` can open: the folder itself when it exists, else its nearest
+// existing parent; the home folder when nothing of the path exists or it is empty.
+QString nearestExistingFolder(const QString& folder);

@@ -18,11 +18,11 @@ void mainmodule::Timer1_Action() {
     const auto perWorker = workerSlots(*this);
     const auto bars = progress.bars();
     const auto labels = progress.workerLabels();
-    for (int i = 0; i < kWorkers; ++i) bars[i]->setValue(int(perWorker[i].counter->load()));
+    for (int i = 0; i < kWorkers; ++i) progresswindow::showProgress(bars[i], int(perWorker[i].counter->load()));
     bool allDone = true;
     for (int i = 0; i < kWorkers; ++i) {
         if (perWorker[i].done->load()) {
-            bars[i]->setValue(bars[i]->maximum());
+            progresswindow::showProgress(bars[i], bars[i]->maximum());
             labels[i]->setText(runtext::statusOk);
         } else {
             allDone = false;

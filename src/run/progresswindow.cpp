@@ -87,3 +87,13 @@ void progresswindow::keyPressEvent(QKeyEvent* event) {
 progresswindow::~progresswindow() {
     if (current == this) current = nullptr;
 }
+
+void progresswindow::showProgress(QProgressBar* bar, int value) {
+    // The bar skips its repaint for a step narrower than the style's chunk (one row of 75 on a
+    // long run), and the worker's line above it, redrawn every tick, overlaps its top edge: that
+    // partial paint counts as the new value painted, so only a thin line at the top would ever
+    // show the fill. Every new value is drawn whole.
+    const int before = bar->value();
+    bar->setValue(value);
+    if (bar->value() != before) bar->update();
+}

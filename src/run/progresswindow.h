@@ -43,6 +43,9 @@ public:
     std::array<QProgressBar*, 4> bars() const { return {theprogress, theprogress1, theprogress2, theprogress3}; }
     std::array<Label*, 4> workerLabels() const { return {processinfo, processinfo1, processinfo2, processinfo3}; }
 
+    // A worker's bar at a new value, drawn whole at the next paint.
+    static void showProgress(QProgressBar* bar, int value);
+
     void closebtn_Pressed() { Hide(); }
     std::function<void()> Opening;
 

@@ -38,7 +38,7 @@ public:
             startupState.shown << question;
             return false;
         };
-        shellServices().openUrl = [](const QUrl&) {};
+        shellServices().openUrl = [](const QUrl&) { return true; };
         QObject::connect(application, &App::updateCheckEnded, [] { ++startupState.ended; });
         mainmodule::instance();
         application->Event_Opening();

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QPalette>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -86,6 +88,45 @@ TEST(BackupChooser, ChoosingFillsBothFieldsAndTheBookmarkCancelChangesNothing) {
 
     w.backupfolder->setTextValue("");
     w.backupfolder1->setTextValue("");
+}
+
+// A home without "Pictures", or a last folder removed since: the dialog opens in the nearest
+// folder that is there, with nothing typed into its name field.
+TEST(BackupChooser, AMissingStartFolderOpensItsNearestParent) {
+    mainmodule& w = window();
+    const QString pictures = appenv::home() + "/Pictures";
+    const QString aside = appenv::home() + "/Pictures.aside";
+    const bool hadPictures = QFileInfo(pictures).isDir();
+    if (hadPictures) ASSERT_TRUE(QDir().rename(pictures, aside));
+    const FolderItem saved = w.thesavefolder;
+    const QString text = w.backupfolder->Text();
+    const QString text1 = w.backupfolder1->Text();
+
+    FolderAnswer seen;
+    w.thesavefolder.reset();
+    answerNextFolderDialog("", &seen);
+    w.backupselector->click();
+    EXPECT_EQ(seen.startedIn, appenv::home());
+
+    ASSERT_TRUE(QDir().mkpath(appenv::home() + "/kept"));
+    w.thesavefolder = appenv::home() + "/kept/gone/deeper";
+    QString typed = "<not asked>";
+    QTimer::singleShot(0, [&] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            typed = dialog->findChild<QLineEdit*>("fileNameEdit") ? dialog->findChild<QLineEdit*>("fileNameEdit")->text()
+                                                                   : QString();
+            seen.startedIn = dialog->directory().absolutePath();
+            dialog->reject();
+        }
+    });
+    w.backupselector1->click();
+    EXPECT_EQ(seen.startedIn, appenv::home() + "/kept");
+    EXPECT_EQ(typed, "");
+    EXPECT_EQ(w.backupfolder->Text(), text);
+    EXPECT_EQ(w.backupfolder1->Text(), text1);
+
+    w.thesavefolder = saved;
+    if (hadPictures) ASSERT_TRUE(QDir().rename(aside, pictures));
 }
 
 TEST(Appearance, SwitchesTakeTheAccentInTheDarkAndBlackInTheLight) {

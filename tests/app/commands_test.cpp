@@ -38,7 +38,10 @@ protected:
             seen.questions << q;
             return false;
         };
-        shellServices().openUrl = [this](const QUrl& u) { seen.opened << u; };
+        shellServices().openUrl = [this](const QUrl& u) {
+            seen.opened << u;
+            return opens;
+        };
         photoListDialogs().pickFiles = [this](QWidget*, const QString&) {
             ++seen.pickedFiles;
             return std::optional<QStringList>();
@@ -66,6 +69,8 @@ protected:
         shellServices() = savedShell;
         photoListDialogs() = savedDialogs;
     }
+
+    bool opens = true;  // whether a program takes what is handed to the desktop
 
     static mainmodule& w() { return mainmodule::instance(); }
     static QAction* item(const char* name) { return appenv::app().menuBar()->item(name); }
@@ -210,6 +215,13 @@ TEST_F(CommandsTest, HelpManualOpensTheResourcesPdfOnlyWhenThereIsOne) {
     ASSERT_TRUE(fixtures::makeTextFile(manual, "%PDF-1.4\n"));
     item("HelpMenuItem")->trigger();
     EXPECT_EQ(seen.opened, QList<QUrl>{QUrl::fromLocalFile(manual)});
+    EXPECT_TRUE(seen.notices.isEmpty());
+
+    // No program opens it: the user is told where it is.
+    opens = false;
+    item("HelpMenuItem")->trigger();
+    EXPECT_EQ(seen.notices, QStringList{manualNotOpenedNotice(manual)});
+    EXPECT_TRUE(seen.notices.value(0).contains(manual));
     QFile::remove(manual);
 }
 
@@ -219,6 +231,13 @@ TEST_F(CommandsTest, ContactUsWritesToTheSupportAddressAboutTarvolen) {
     ASSERT_EQ(seen.opened.size(), 1);
     EXPECT_EQ(seen.opened[0].toString(), "mailto:" TARVOLEN_SUPPORT_ADDRESS "?subject=Tarvolen Help");
     EXPECT_EQ(seen.opened[0].scheme(), "mailto");
+    EXPECT_TRUE(seen.notices.isEmpty());
+
+    // No mail program: the user is told the address to write to.
+    opens = false;
+    item("ContactUsItem")->trigger();
+    ASSERT_EQ(seen.notices.size(), 1);
+    EXPECT_TRUE(seen.notices[0].contains(TARVOLEN_SUPPORT_ADDRESS)) << seen.notices[0].toStdString();
 }
 
 TEST_F(CommandsTest, CheckForUpdatesReportsAnUnreachableServer) {
@@ -273,6 +292,14 @@ TEST_F(CommandsTest, AboutWindowTextsAndPresses) {
     about.Label3->setFocus();
     QTest::keyClick(about.Label3, Qt::Key_Return);
     EXPECT_TRUE(about.isVisible());
+    EXPECT_EQ(seen.opened.size(), 1);
+
+    // Presses on the icon and the other labels leave it up.
+    for (QWidget* control : {static_cast<QWidget*>(about.ImageMBS1), static_cast<QWidget*>(about.Label1),
+                             static_cast<QWidget*>(about.Label2), static_cast<QWidget*>(about.version)}) {
+        QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(control->width() / 2, control->height() / 2));
+        EXPECT_TRUE(about.isVisible()) << control->objectName().toStdString();
+    }
     EXPECT_EQ(seen.opened.size(), 1);
 
     // A press on the window hides it; the same instance comes back with its texts.

@@ -93,7 +93,8 @@ TEST_F(EditWindow, ThisPhotoPropertiesLeavesThePopupWithoutTakingThePageChosen) 
     // One row, then three rows selected while the photo's page shows.
     w->filelisting->setSelectedRowIndex(1);
     EXPECT_EQ(thisPhotoRows(*w), 1);
-    EXPECT_EQ(w->actionmenu->SelectedRowValue(), "This Photo Properties");
+    EXPECT_EQ(w->thepanel->SelectedPanelIndex(), 5);
+    EXPECT_EQ(w->actionmenu->SelectedRowValue(), "Use Variable Date Change");  // added, not selected
     w->filelisting->setRowSelectedAt(0, true);
     w->filelisting->setRowSelectedAt(2, true);
     EXPECT_EQ(thisPhotoRows(*w), 0);

@@ -66,5 +66,7 @@ TEST(LoadDialogs, StartFolderAndFilter) {
     EXPECT_EQ(dialogStartFolder(dir.path()), QDir(dir.path()).canonicalPath());
     EXPECT_EQ(dialogStartFolder(dir.filePath("a.jpg")), dir.path());  // a dropped file: its folder
     EXPECT_FALSE(dialogStartFolder("").isEmpty());
+    // A folder gone since the last load: its nearest existing parent, never the working folder.
+    EXPECT_EQ(dialogStartFolder(dir.filePath("gone/deeper")), QDir(dir.path()).canonicalPath());
     EXPECT_EQ(photoNameFilter(), "Photos (*.[jJ][pP][gG] *.[jJ][pP][eE] *.[jJ][pP][eE][gG] *.[jJ][fF][iI][fF] *.[hH][eE][iI][cC])");
 }

@@ -45,7 +45,7 @@ TEST_F(ListWindow, OpenPanelAddsAcceptedPhotosInPickedOrder) {
     EXPECT_TRUE(w->processinfo->text().isEmpty());
     EXPECT_FALSE(w->ProgressWheel1->isVisibleTo(w.get()));
     EXPECT_EQ(pauseLengths(), (std::vector<int>{100, 100}));
-    EXPECT_EQ(startFolders[0], picturesFolder());  // nothing loaded before
+    EXPECT_EQ(startFolders[0], nearestExistingFolder(picturesFolder()));  // nothing loaded before
     EXPECT_EQ(app->currentpath, QFileInfo(b).path());
 
     // Cancelling adds nothing, still clears gotprog, and the next panel starts in the folder of

@@ -40,8 +40,9 @@ protected:
         EXPECT_EQ(w->thepanel->SelectedPanelIndex(), 5);
         EXPECT_EQ(w->propertytab->SelectedPanelIndex(), 1);
         EXPECT_EQ(thisPhotoRows(), 1);
-        EXPECT_EQ(w->actionmenu->SelectedRowIndex(), 11);
-        EXPECT_EQ(w->actionmenu->SelectedRowValue(), "This Photo Properties");
+        // Added, not selected: choosing it later is a change of the popup's selection.
+        EXPECT_EQ(w->actionmenu->RowTextAt(11), "This Photo Properties");
+        EXPECT_NE(w->actionmenu->SelectedRowValue(), "This Photo Properties");
         const QString name = w->filelisting->CellTextAt(row, 0);
         EXPECT_EQ(w->pFilename->text(), name);
         EXPECT_EQ(w->pFilename1->text(), name);
@@ -82,6 +83,41 @@ TEST_F(Selection, OneRowThenAnotherThenSeveralThenOne) {
     w->filelisting->setSelectedRowIndex(1);
     expectShown(1);
     EXPECT_TRUE(messages.isEmpty());
+}
+
+// Unselect All and a run's end show page 0 and leave the row "This Photo Properties"; choosing it
+// brings the photo's page back, and choosing the popup's current row shows its page too.
+TEST_F(Selection, ThisPhotoPropertiesShowsThePageAfterUnselectAll) {
+    w->newoldstyle->setValue(true);
+    w->filelisting->setSelectedRowIndex(1);
+    expectShown(1);
+    const int before = w->actionmenu->SelectedRowIndex();
+    w->filelisting->setSelectedRowIndex(-1);
+    w->thepanel->setSelectedPanelIndex(0);
+    EXPECT_EQ(w->actionmenu->SelectedRowIndex(), before);
+
+    emit w->actionmenu->activated(11);
+    EXPECT_EQ(w->thepanel->SelectedPanelIndex(), 5);
+    EXPECT_EQ(w->actionmenu->SelectedRowValue(), "This Photo Properties");
+    EXPECT_EQ(thisPhotoRows(), 1);
+    emit w->actionmenu->activated(11);
+    EXPECT_EQ(w->thepanel->SelectedPanelIndex(), 5);
+
+    // Page 5 shown by a selection while the popup stays on "Show Instructions".
+    w->actionmenu->setSelectedRowIndex(0);
+    w->filelisting->setSelectedRowIndex(2);
+    expectShown(2);
+    ASSERT_EQ(w->actionmenu->SelectedRowIndex(), 0);
+    emit w->actionmenu->activated(0);
+    EXPECT_EQ(w->thepanel->SelectedPanelIndex(), 0);
+    EXPECT_EQ(thisPhotoRows(), 0);
+
+    // Several rows while page 5 shows and the popup is on row 0 already: the row goes too.
+    w->filelisting->setSelectedRowIndex(0);
+    expectShown(0);
+    w->filelisting->setRowSelectedAt(1, true);
+    EXPECT_EQ(w->thepanel->SelectedPanelIndex(), 0);
+    EXPECT_EQ(thisPhotoRows(), 0);
 }
 
 TEST_F(Selection, AMissingFileShowsTheMessageAndNoPhoto) {

@@ -28,3 +28,20 @@ TEST(Paths, ApplicationSupportFolderIsMadeWhenMissing) {
     EXPECT_EQ(applicationSupportFolder(), expected);  // and left alone when there
     EXPECT_EQ(picturesFolder(), dir.filePath("home/Pictures"));
 }
+
+TEST(Paths, NearestExistingFolderWalksUpToOneThatExists) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("a/b")));
+    ASSERT_TRUE(fixtures::makeJpeg(dir.filePath("a/photo.jpg")));
+    const struct {
+        QString asked, expected;
+    } cases[] = {
+        {dir.filePath("a/b"), dir.filePath("a/b")},
+        {dir.filePath("a/b/gone"), dir.filePath("a/b")},
+        {dir.filePath("a/gone/deeper/still"), dir.filePath("a")},
+        {dir.filePath("a/photo.jpg/inside"), dir.filePath("a")},
+        {dir.filePath("a/b/"), dir.filePath("a/b")},
+        {"", QDir::homePath()},
+    };
+    for (const auto& c : cases) EXPECT_EQ(nearestExistingFolder(c.asked), c.expected) << c.asked.toStdString();
+}

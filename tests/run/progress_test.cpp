@@ -2,6 +2,10 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QProgressBar>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleFactory>
 
 namespace {
 
@@ -80,4 +84,50 @@ TEST_F(RunWindow, TheEndStepsRunOncePerRun) {
     // The photo was missing, so no copy was made: no notice names a backup folder.
     EXPECT_EQ(messages, (QStringList{"The Following Files Could Not Be Processed\n\n" + gone + " : file missing\n"}));
     EXPECT_EQ(progresswindow::instance().statustext->text(), "All Done");
+}
+
+// On a long run each tick moves a bar by one row of many, and the worker's line above it (which
+// overlaps the bar's top edge) is redrawn at once: what the window shows must be the whole bar,
+// filled over most of its height, under each style the desktop may give.
+TEST_F(RunWindow, AHalfFullBarShowsFilledOnALongRun) {
+    for (const QString& styleName : {QStringLiteral("Fusion"), QStringLiteral("Windows")}) {
+        std::unique_ptr<QStyle> style(QStyleFactory::create(styleName));
+        ASSERT_TRUE(style) << styleName.toStdString();
+        progresswindow& progress = progresswindow::instance();
+        for (QWidget* bar : progress.bars()) bar->setStyle(style.get());
+        progress.Show();
+        for (QProgressBar* bar : progress.bars()) {
+            bar->setMaximum(74);
+            bar->setValue(0);
+            bar->show();
+        }
+        QApplication::processEvents();
+        for (int value = 1; value <= 37; ++value) {
+            for (QProgressBar* bar : progress.bars()) progress.showProgress(bar, value);
+            for (Label* label : progress.workerLabels()) label->setText(QString("Processing %1.jpg").arg(value));
+            progress.processinfo->repaint();
+            QApplication::processEvents();
+        }
+        // What was drawn on the screen, not a fresh rendering.
+        const QImage shown = QGuiApplication::primaryScreen()->grabWindow(progress.winId()).toImage();
+        for (QProgressBar* bar : progress.bars()) {
+            const QRect r = bar->geometry();
+            const QImage empty = [&] {
+                QProgressBar blank;
+                blank.setStyle(style.get());
+                blank.setTextVisible(false);
+                blank.setRange(0, 74);
+                blank.setValue(0);
+                blank.resize(r.size());
+                return blank.grab().toImage();
+            }();
+            // The rows where a column a quarter along differs from an empty bar: the fill.
+            const int x = r.width() / 4;
+            int filled = 0;
+            for (int y = 0; y < r.height(); ++y)
+                filled += shown.pixel(r.x() + x, r.y() + y) != empty.pixel(x, y);
+            EXPECT_GE(filled, r.height() * 6 / 10) << styleName.toStdString() << " " << bar->objectName().toStdString();
+        }
+        for (QWidget* bar : progress.bars()) bar->setStyle(nullptr);
+    }
 }

@@ -1,5 +1,9 @@
 // The built help manual, the desktop entry and what `cmake --install` puts where.
 
+#include "app/app.h"
+
+#include <QGuiApplication>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -63,6 +67,18 @@ TEST(Manual, ThePdfHoldsEverySectionOfItsSourceWithItsScreenshots) {
         if (found >= 0) at = found;
     }
 
+    // Each screenshot's caption is printed, and the words on where the creation date is kept.
+    const QString flat = QString(text.out).replace(QChar(0xFB01), "fi").replace(QChar(0xFB02), "fl").simplified();
+    const QRegularExpression caption("!\\[([^\\]]+)\\]\\(shot:");
+    int captions = 0;
+    for (auto it = caption.globalMatch(markdown); it.hasNext(); ++captions) {
+        const QString c = it.next().captured(1);
+        EXPECT_TRUE(flat.contains(c)) << "caption not printed: " << c.toStdString();
+    }
+    EXPECT_EQ(captions, shots);
+    EXPECT_TRUE(flat.contains("user.tarvolen.creationdate"));
+    EXPECT_FALSE(flat.contains("shows the instructions again"));
+
     const ToolRun images = run("pdfimages", {"-list", pdf});
     if (images.status == 0) {
         // Two header lines, then one line per image drawn.
@@ -92,6 +108,28 @@ TEST(Desktop, TheEntryIsValid) {
     const ToolRun valid = run("desktop-file-validate", {entry});
     EXPECT_EQ(valid.status, 0);
     EXPECT_EQ(valid.out, "") << valid.out.toStdString();  // not even a hint
+}
+
+// Docks match a window to its entry by the entry's id (Wayland's app id) or its StartupWMClass
+// (the class of an X11 window, which is the application's name).
+TEST(Desktop, TheWindowsAreMatchedToTheEntry) {
+    if (binaryDir().isEmpty()) GTEST_SKIP() << "needs the build folder";
+    QFile entry(binaryDir() + "/" TARVOLEN_BUNDLE_ID ".desktop");
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(entry.readAll());
+    const auto match = QRegularExpression("^StartupWMClass=(.*)$", QRegularExpression::MultilineOption).match(text);
+    ASSERT_TRUE(match.hasMatch()) << text.toStdString();
+
+    const QString name = QCoreApplication::applicationName(), version = QCoreApplication::applicationVersion();
+    const QString desktopName = QGuiApplication::desktopFileName();
+    App app;
+    app.setIdentity();
+    EXPECT_EQ(QGuiApplication::desktopFileName() + ".desktop", QFileInfo(entry).fileName());
+    EXPECT_EQ(QCoreApplication::applicationName(), match.captured(1));
+    EXPECT_EQ(QCoreApplication::applicationVersion(), "2.6.4");
+    QCoreApplication::setApplicationName(name);
+    QCoreApplication::setApplicationVersion(version);
+    QGuiApplication::setDesktopFileName(desktopName);
 }
 
 TEST(Desktop, InstallIntoATemporaryPrefix) {

@@ -1,5 +1,8 @@
 #include "app/toolbar.h"
 
+#include <QApplication>
+#include <QMainWindow>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -81,4 +84,28 @@ TEST(NSToolbarMain, PopulateShowsTheItemsInOrderOnce) {
     bar.populate();
     EXPECT_EQ(identifiersOf(bar.items()), defaultOrder);
     EXPECT_EQ(bar.myItems.size(), 12u);
+}
+
+// Unselect All stands in the middle of the bar, the other items keep their order to its left.
+TEST(NSToolbarMain, TheCentredItemStandsInTheMiddle) {
+    QMainWindow window;
+    auto* bar = new NSToolbarMain;
+    bar->populate();
+    window.addToolBar(Qt::TopToolBarArea, bar);
+    for (const int width : {900, 1400}) {
+        window.resize(width, 400);
+        window.show();
+        QApplication::processEvents();
+        const auto centreX = [&](QWidget* w) { return w->mapTo(bar, w->rect().center()).x(); };
+        QList<int> xs;
+        QWidget* centred = nullptr;
+        for (NSToolbarItem* item : bar->items()) {
+            ASSERT_TRUE(item->View()->isVisible()) << item->ItemIdentifier().toStdString();
+            xs << centreX(item->View());
+            if (item->ItemIdentifier() == bar->centeredItemIdentifier()) centred = item->View();
+        }
+        ASSERT_NE(centred, nullptr);
+        EXPECT_NEAR(centreX(centred), bar->width() / 2, 3) << width;
+        for (int i = 1; i < xs.size(); ++i) EXPECT_LT(xs[i - 1], xs[i]) << width << " item " << i;
+    }
 }

@@ -63,7 +63,10 @@ public:
             seen.questions << q;
             return answerYes;
         };
-        shellServices().openUrl = [this](const QUrl& u) { seen.opened << u; };
+        shellServices().openUrl = [this](const QUrl& u) {
+            seen.opened << u;
+            return true;
+        };
         QObject::connect(&app, &App::updateCheckEnded, [this] { ++seen.ended; });
     }
     ~RecordingShell() { shellServices() = saved; }
@@ -145,6 +148,7 @@ TEST(UpdateCheck, YesOpensTheBuildsDownloadWhateverTheReply) {
     EXPECT_EQ(shell.seen.opened[0].toString(), downloadAddress(QSysInfo::currentCpuArchitecture()));
 }
 
+// One check at a time: clicks while one is out start nothing more and stack no notices.
 TEST(UpdateCheck, NoServerOrASilentOneEndsWithinTheTimeOutAndTheWindowNeverWaits) {
     ReplyServer silent;
     silent.neverAnswer();
@@ -154,18 +158,41 @@ TEST(UpdateCheck, NoServerOrASilentOneEndsWithinTheTimeOutAndTheWindowNeverWaits
     shell.app.updatepath = silent.url();
     shell.app.CheckforUpdates(true);
     shell.app.CheckforUpdates(false);
-    // A closed port: refused at once.
+    shell.app.CheckforUpdates(true);
+    EXPECT_LT(t.elapsed(), 500);  // starting a check does not wait for the network
+    ASSERT_TRUE(shell.waitForEnds(1, 30000));
+    EXPECT_LT(t.elapsed(), 15000);
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(shell.seen.ended, 1);
+    EXPECT_EQ(shell.seen.notices, QStringList({cannotReach}));
+    EXPECT_EQ(silent.requests(), 1);
+
+    // Once it has ended the next click checks again; a closed port is refused at once.
     {
         ReplyServer closed;
         shell.app.updatepath = closed.url();
     }
     shell.app.CheckforUpdates(true);
-    EXPECT_LT(t.elapsed(), 500);  // starting a check does not wait for the network
-    ASSERT_TRUE(shell.waitForEnds(3, 30000));
-    EXPECT_LT(t.elapsed(), 15000);
+    ASSERT_TRUE(shell.waitForEnds(2, 30000));
     EXPECT_EQ(shell.seen.notices, QStringList({cannotReach, cannotReach}));
     EXPECT_TRUE(shell.seen.questions.isEmpty());
-    EXPECT_EQ(silent.requests(), 2);
+}
+
+// A click during the silent check of the start makes that check report what it finds.
+TEST(UpdateCheck, AClickDuringTheStartsCheckGetsItsAnswer) {
+    ReplyServer server;
+    server.reply(200, "OK", "2.6.4");
+    RecordingShell shell;
+    shell.app.updatepath = server.url();
+    shell.app.CheckforUpdates(false);
+    shell.app.CheckforUpdates(true);
+    ASSERT_TRUE(shell.waitForEnds(1));
+    EXPECT_EQ(shell.seen.notices, QStringList({upToDate}));
+    EXPECT_EQ(server.requests(), 1);
+    // The next silent check is silent again.
+    shell.app.CheckforUpdates(false);
+    ASSERT_TRUE(shell.waitForEnds(2));
+    EXPECT_EQ(shell.seen.notices, QStringList({upToDate}));
 }
 
 TEST(UpdateCheck, AnApplicationEndingMidTransferStopsItsChecks) {

@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -239,6 +240,25 @@ int main(int argc, char** argv) {
         cursor.setPosition(place.position);
         cursor.setPosition(place.position + place.length, QTextCursor::KeepAnchor);
         cursor.setCharFormat(place.format);
+    }
+    // The document keeps no caption of its own: each image's text, from the source, goes in a
+    // paragraph under it (from the last image up, so the earlier places stay where they are).
+    static const QRegularExpression imagePattern(QStringLiteral("!\\[([^\\]]*)\\]\\(shot:[^)]*\\)"));
+    QStringList captions;
+    for (auto it = imagePattern.globalMatch(markdown); it.hasNext();) captions << it.next().captured(1);
+    if (captions.size() != qsizetype(places.size())) fail("the screenshots and their captions do not pair up");
+    for (qsizetype i = captions.size() - 1; i >= 0; --i) {
+        const Place& place = places[size_t(i)];
+        QTextCursor cursor(&doc);
+        cursor.setPosition(place.position + place.length);
+        QTextBlockFormat block = cursor.blockFormat();
+        block.setAlignment(Qt::AlignLeft);
+        block.setBottomMargin(8);
+        QTextCharFormat text;
+        text.setFont(doc.defaultFont());
+        text.setFontItalic(true);
+        cursor.insertBlock(block, text);
+        cursor.insertText(captions[i]);
     }
     keepHeadingsWithTheirText(doc);
     doc.print(&pdf);
