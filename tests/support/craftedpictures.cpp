@@ -1,5 +1,6 @@
 #include "support/craftedpictures.h"
 
+#include <QColor>
 #include <QFile>
 #include <QTransform>
 #include <libheif/heif.h>
@@ -52,7 +53,162 @@ heif_image* heifImageOf(const QImage& picture) {
     return image;
 }
 
+// ---- HEIF boxes written by hand ----
+
+QByteArray& appendBig(QByteArray& bytes, quint32 value, int size) {
+    for (int i = size - 1; i >= 0; --i) bytes.append(char((value >> (8 * i)) & 0xff));
+    return bytes;
+}
+
+QByteArray box(const char* type, const QByteArray& content) {
+    QByteArray b;
+    appendBig(b, quint32(8 + content.size()), 4).append(type, 4).append(content);
+    return b;
+}
+
+QByteArray fullBox(const char* type, int version, int flags, const QByteArray& content) {
+    QByteArray head;
+    appendBig(head, quint32(version << 24 | flags), 4);
+    return box(type, head + content);
+}
+
+// The content of the first top-level box of that type.
+QByteArray topLevelBox(const QByteArray& file, const char* type) {
+    for (qsizetype at = 0; at + 8 <= file.size();) {
+        const quint32 size = quint32(uchar(file[at])) << 24 | quint32(uchar(file[at + 1])) << 16 |
+                             quint32(uchar(file[at + 2])) << 8 | uchar(file[at + 3]);
+        if (size < 8 || at + size > file.size()) break;
+        if (file.mid(at + 4, 4) == type) return file.mid(at + 8, size - 8);
+        at += size;
+    }
+    return {};
+}
+
+// The whole first box of that type inside the bytes, found by its name (a property in 'meta').
+QByteArray boxNamed(const QByteArray& bytes, const char* type) {
+    const qsizetype at = bytes.indexOf(type) - 4;
+    if (at < 0) return {};
+    const quint32 size = quint32(uchar(bytes[at])) << 24 | quint32(uchar(bytes[at + 1])) << 16 |
+                         quint32(uchar(bytes[at + 2])) << 8 | uchar(bytes[at + 3]);
+    return bytes.mid(at, size);
+}
+
+// One small coded tile: its whole file as libheif writes it.
+QByteArray encodedTile(QSize size) {
+    QImage tile(size, QImage::Format_RGB32);
+    tile.fill(QColor(30, 140, 90));
+    std::unique_ptr<heif_context, decltype(&heif_context_free)> ctx(heif_context_alloc(), &heif_context_free);
+    heif_encoder* encoder = nullptr;
+    if (heif_context_get_encoder_for_format(ctx.get(), heif_compression_HEVC, &encoder).code != heif_error_Ok)
+        return {};
+    heif_encoder_set_lossy_quality(encoder, 50);
+    heif_image* image = heifImageOf(tile);
+    const bool ok = image && heif_context_encode_image(ctx.get(), image, encoder, nullptr, nullptr).code == heif_error_Ok;
+    if (image) heif_image_release(image);
+    heif_encoder_release(encoder);
+    QByteArray file;
+    heif_writer writer{};
+    writer.writer_api_version = 1;
+    writer.write = [](heif_context*, const void* data, size_t size, void* out) {
+        static_cast<QByteArray*>(out)->append(static_cast<const char*>(data), qsizetype(size));
+        return heif_error{heif_error_Ok, heif_suberror_Unspecified, ""};
+    };
+    return ok && heif_context_write(ctx.get(), &writer, &file).code == heif_error_Ok ? file : QByteArray();
+}
+
+// A big-endian TIFF block with an EXIF IFD holding only DateTimeDigitized, behind the 4-byte
+// offset HEIF puts in front of it.
+QByteArray exifBlock(const QString& dateTimeDigitized) {
+    QByteArray b;
+    appendBig(b, 0, 4).append("MM\0\x2a", 4);
+    appendBig(b, 8, 4);
+    appendBig(b, 1, 2);  // IFD0: the EXIF IFD's place
+    appendBig(appendBig(appendBig(appendBig(b, 0x8769, 2), 4, 2), 1, 4), 26, 4);
+    appendBig(b, 0, 4);
+    appendBig(b, 1, 2);  // EXIF IFD at 26
+    appendBig(appendBig(appendBig(appendBig(b, 0x9004, 2), 2, 2), 20, 4), 44, 4);
+    appendBig(b, 0, 4);
+    b.append(dateTimeDigitized.toLatin1().left(19).leftJustified(19, ' ')).append('\0');
+    return b;
+}
+
 }  // namespace
+
+bool makeTiledHeic(const QString& path, QSize tiles, const QString& dateTimeDigitized,
+                   std::optional<quint32> exifLength) {
+    const QSize tileSize(16, 16);
+    const int count = tiles.width() * tiles.height();
+    const bool withExif = !dateTimeDigitized.isEmpty();
+    if (tiles.width() < 1 || tiles.height() < 1 || tiles.width() > 256 || tiles.height() > 256 || count + 2 > 0xffff)
+        return false;
+    const QByteArray tileFile = encodedTile(tileSize);
+    const QByteArray hvcC = boxNamed(topLevelBox(tileFile, "meta"), "hvcC"), coded = topLevelBox(tileFile, "mdat");
+    if (hvcC.isEmpty() || coded.isEmpty()) return false;
+    const QByteArray exif = withExif ? exifBlock(dateTimeDigitized) : QByteArray();
+    QByteArray grid;
+    appendBig(grid, 0, 2).append(char(tiles.height() - 1)).append(char(tiles.width() - 1));
+    appendBig(appendBig(grid, quint32(tiles.width() * tileSize.width()), 2), quint32(tiles.height() * tileSize.height()), 2);
+
+    // Items: the grid 1, the tiles 2..count+1, the EXIF block count+2.
+    const quint32 exifId = quint32(count + 2);
+    auto meta = [&](quint32 dataStart) {
+        QByteArray hdlr;
+        appendBig(hdlr, 0, 4).append("pict", 4);
+        appendBig(appendBig(appendBig(hdlr, 0, 4), 0, 4), 0, 4).append('\0');
+        QByteArray pitm;
+        appendBig(pitm, 1, 2);
+        QByteArray infos, dimg, associations, locations;
+        auto info = [&](quint32 id, const char* type, int flags) {
+            QByteArray e;
+            appendBig(appendBig(e, id, 2), 0, 2).append(type, 4).append('\0');
+            infos += fullBox("infe", 2, flags, e);
+        };
+        auto location = [&](quint32 id, quint32 offset, quint32 length) {
+            appendBig(appendBig(appendBig(appendBig(locations, id, 2), 0, 2), 0, 2), 1, 2);
+            appendBig(appendBig(locations, offset, 4), length, 4);
+        };
+        const quint32 codedAt = dataStart + quint32(grid.size()), exifAt = codedAt + quint32(coded.size());
+        info(1, "grid", 0);
+        location(1, dataStart, quint32(grid.size()));
+        appendBig(appendBig(dimg, 1, 2), quint32(count), 2);
+        appendBig(associations, 1, 2).append(char(1)).append(char(3));
+        for (int i = 0; i < count; ++i) {
+            const quint32 id = quint32(i + 2);
+            info(id, "hvc1", 1);
+            location(id, codedAt, quint32(coded.size()));
+            appendBig(dimg, id, 2);
+            appendBig(associations, id, 2).append(char(2)).append(char(0x81)).append(char(2));
+        }
+        QByteArray references = box("dimg", dimg);
+        if (withExif) {
+            info(exifId, "Exif", 0);
+            location(exifId, exifAt, exifLength.value_or(quint32(exif.size())));
+            QByteArray cdsc;
+            appendBig(appendBig(appendBig(cdsc, exifId, 2), 1, 2), 1, 2);
+            references += box("cdsc", cdsc);
+        }
+        QByteArray iinf, ipma, iloc, ispeTile, ispeGrid;
+        appendBig(iinf, quint32(count + 1 + (withExif ? 1 : 0)), 2).append(infos);
+        appendBig(ipma, quint32(count + 1), 4).append(associations);
+        iloc.append(char(0x44)).append(char(0));
+        appendBig(iloc, quint32(count + 1 + (withExif ? 1 : 0)), 2).append(locations);
+        appendBig(appendBig(ispeTile, quint32(tileSize.width()), 4), quint32(tileSize.height()), 4);
+        appendBig(appendBig(ispeGrid, quint32(tiles.width() * tileSize.width()), 4),
+                  quint32(tiles.height() * tileSize.height()), 4);
+        const QByteArray ipco = box("ipco", hvcC + fullBox("ispe", 0, 0, ispeTile) + fullBox("ispe", 0, 0, ispeGrid));
+        return fullBox("meta", 0, 0,
+                       fullBox("hdlr", 0, 0, hdlr) + fullBox("pitm", 0, 0, pitm) + fullBox("iinf", 0, 0, iinf) +
+                           fullBox("iref", 0, 0, references) + box("iprp", ipco + fullBox("ipma", 0, 0, ipma)) +
+                           fullBox("iloc", 1, 0, iloc));
+    };
+    QByteArray ftyp("heic", 4);
+    appendBig(ftyp, 0, 4).append("mif1heic", 8);
+    const QByteArray head = box("ftyp", ftyp);
+    const quint32 dataStart = quint32(head.size() + meta(0).size() + 8);
+    const QByteArray file = head + meta(dataStart) + box("mdat", grid + coded + exif);
+    QFile out(path);
+    return out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(file) == file.size();
+}
 
 bool makeHeicTurnedByContainer(const QString& path, const QImage& upright, int orientation, int thumbnailSize) {
     // Stored as the camera held it: turned back against the container's turn.
