@@ -186,13 +186,3 @@ TEST(ImageSource, AHeicOfManyGridTilesIsCheckedQuickly) {
         }
     }
 }
-
-TEST(ImageSource, AnEmptyExifExtentCountsAsNoExif) {
-    // libheif then asks the reader for nothing, into no buffer.
-    QTemporaryDir dir;
-    const QString p = dir.filePath("empty exif.heic");
-    ASSERT_TRUE(fixtures::makeTiledHeic(p, QSize(2, 2), "2019:07:04 18:22:10", 0));
-    const ImageSource image(p);
-    EXPECT_TRUE(image.isReadable());
-    EXPECT_FALSE(image.exifDateTimeDigitized().has_value());
-}

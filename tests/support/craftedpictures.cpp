@@ -134,15 +134,15 @@ QByteArray exifBlock(const QString& dateTimeDigitized) {
 
 }  // namespace
 
-bool makeTiledHeic(const QString& path, QSize tiles, const QString& dateTimeDigitized,
-                   std::optional<quint32> exifLength) {
+bool makeTiledHeic(const QString& path, QSize tiles, const QString& dateTimeDigitized) {
     const QSize tileSize(16, 16);
     const int count = tiles.width() * tiles.height();
     const bool withExif = !dateTimeDigitized.isEmpty();
     if (tiles.width() < 1 || tiles.height() < 1 || tiles.width() > 256 || tiles.height() > 256 || count + 2 > 0xffff)
         return false;
     const QByteArray tileFile = encodedTile(tileSize);
-    const QByteArray hvcC = boxNamed(topLevelBox(tileFile, "meta"), "hvcC"), coded = topLevelBox(tileFile, "mdat");
+    const QByteArray hvcC = boxNamed(topLevelBox(tileFile, "meta"), "hvcC");
+    const QByteArray coded = topLevelBox(tileFile, "mdat");
     if (hvcC.isEmpty() || coded.isEmpty()) return false;
     const QByteArray exif = withExif ? exifBlock(dateTimeDigitized) : QByteArray();
     QByteArray grid;
@@ -182,7 +182,7 @@ bool makeTiledHeic(const QString& path, QSize tiles, const QString& dateTimeDigi
         QByteArray references = box("dimg", dimg);
         if (withExif) {
             info(exifId, "Exif", 0);
-            location(exifId, exifAt, exifLength.value_or(quint32(exif.size())));
+            location(exifId, exifAt, quint32(exif.size()));
             QByteArray cdsc;
             appendBig(appendBig(appendBig(cdsc, exifId, 2), 1, 2), 1, 2);
             references += box("cdsc", cdsc);

@@ -5,7 +5,6 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
-#include <optional>
 
 namespace fixtures {
 
@@ -20,9 +19,7 @@ bool claimPixelSize(const QString& path, QSize claimed);
 
 // A HEIC whose primary image is a grid of columns x rows tiles that all point at one small coded
 // tile, the way a file made to be slow to read looks; with an EXIF block holding the
-// DateTimeDigitized text when one is given. exifLength, when set, replaces the length 'iloc'
-// gives the EXIF block (0: an empty extent).
-bool makeTiledHeic(const QString& path, QSize tiles, const QString& dateTimeDigitized = {},
-                   std::optional<quint32> exifLength = std::nullopt);
+// DateTimeDigitized text when one is given.
+bool makeTiledHeic(const QString& path, QSize tiles, const QString& dateTimeDigitized = {});
 
 }  // namespace fixtures
