@@ -4,6 +4,7 @@
 #include "platform/heifboxes.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -38,6 +39,7 @@ public:
     // With read-ahead on, small reads come from a window: libheif reads a box a few bytes at a time.
     void readAhead() { readAhead_ = true; }
     bool readAt(std::int64_t offset, void* data, std::size_t size) {
+        if (size == 0) return true;  // libheif asks for nothing, into no buffer
         if (offset < 0 || offset + std::int64_t(size) > st_.st_size) return false;
         if (readAhead_ && size <= kWindow) {
             const bool inside = offset >= windowStart_ && offset + std::int64_t(size) <= windowStart_ + std::int64_t(window_.size());
@@ -170,6 +172,12 @@ public:
         findPictureData();
     }
 
+    // libheif 1.15 copies its whole item list for each coded picture while it interprets the
+    // file, which takes seconds for a few thousand grid tiles. No camera's grid comes near this
+    // (a 200-megapixel picture is 763 tiles of 512 x 512), so such a file is no photo.
+    static constexpr std::size_t kMaxPictures = 2048;
+    bool tooManyPictures() const { return tooManyPictures_; }
+
     static heif_reader callbacks() {
         heif_reader r{};
         r.reader_api_version = 1;
@@ -189,20 +197,42 @@ public:
 private:
     int read(void* data, std::size_t size) {
         const std::int64_t end = position_ + std::int64_t(size);
-        bool picture = false;
-        for (const PictureExtent& r : pictures_)
-            if (position_ >= r.start && end <= r.end) picture = true;
         // A picture's byte is not read: libheif's buffer is left as it gave it (zeroed).
-        if (!picture) {
+        if (!insidePicture(position_, end)) {
             if (!file_.readAt(position_, data, size)) return 1;
             auto* bytes = static_cast<unsigned char*>(data);
-            for (const PictureExtent& r : pictures_)
-                for (int k = 0; k < r.lengthSize; ++k)
-                    if (const std::int64_t at = r.lengthField + k; at >= position_ && at < end)
-                        bytes[at - position_] = k == r.lengthSize - 1 ? 1 : 0;
+            // A length field's size is a 4-bit number.
+            auto field = std::lower_bound(lengthFields_.begin(), lengthFields_.end(), position_ - 15,
+                                          [](const LengthField& f, std::int64_t at) { return f.at < at; });
+            for (; field != lengthFields_.end() && field->at < end; ++field)
+                for (int k = 0; k < field->size; ++k)
+                    if (const std::int64_t at = field->at + k; at >= position_ && at < end)
+                        bytes[at - position_] = k == field->size - 1 ? 1 : 0;
         }
         position_ = end;
         return 0;
+    }
+
+    // Whether [from, to) lies within one picture extent: among the extents that start at or
+    // before it, the one that reaches furthest.
+    bool insidePicture(std::int64_t from, std::int64_t to) const {
+        const auto after = std::upper_bound(starts_.begin(), starts_.end(), from);
+        return after != starts_.begin() && furthestEnds_[std::size_t(after - starts_.begin()) - 1] >= to;
+    }
+
+    // Many grid tiles make many extents, and libheif reads a box a few bytes at a time: the
+    // extents are looked up, never scanned.
+    void index(std::vector<PictureExtent> pictures) {
+        std::sort(pictures.begin(), pictures.end(),
+                  [](const PictureExtent& a, const PictureExtent& b) { return a.start < b.start; });
+        std::int64_t furthest = 0;
+        for (const PictureExtent& p : pictures) {
+            starts_.push_back(p.start);
+            furthestEnds_.push_back(furthest = std::max(furthest, p.end));
+            lengthFields_.push_back({p.lengthField, p.lengthSize});
+        }
+        std::sort(lengthFields_.begin(), lengthFields_.end(),
+                  [](const LengthField& a, const LengthField& b) { return a.at < b.at; });
     }
 
     void findPictureData() {
@@ -234,12 +264,22 @@ private:
             if (std::strcmp(b.type, "iinf") == 0) iinf = &b;
             if (std::strcmp(b.type, "iloc") == 0) iloc = &b;
         }
-        if (iinf && iloc) pictures_ = itemExtents(meta, offset, *iloc, pictureItems(meta, *iinf));
+        if (!iinf || !iloc) return;
+        const std::set<std::uint32_t> pictures = pictureItems(meta, *iinf);
+        tooManyPictures_ = pictures.size() > kMaxPictures;
+        index(itemExtents(meta, offset, *iloc, pictures));
     }
+
+    struct LengthField {
+        std::int64_t at;
+        int size;
+    };
 
     RegularFile& file_;
     std::int64_t position_ = 0;
-    std::vector<PictureExtent> pictures_;
+    bool tooManyPictures_ = false;
+    std::vector<std::int64_t> starts_, furthestEnds_;  // by start
+    std::vector<LengthField> lengthFields_;            // by place
 };
 
 // ---- the kept values --------------------------------------------------------------------
@@ -292,6 +332,7 @@ void readHeifExif(heif_image_handle* handle, ImageSource::Values& v) {
 void readHeif(RegularFile& file, ImageSource::Values& v) {
     v.heic = true;
     HeifReader reader(file);
+    if (reader.tooManyPictures()) return;
     const heif_reader callbacks = HeifReader::callbacks();
     heif_context* ctx = heif_context_alloc();
     heif_image_handle* handle = nullptr;

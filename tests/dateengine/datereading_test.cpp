@@ -1,7 +1,10 @@
 #include "dateengine/datereading.h"
 
 #include "platform/filetimes.h"
+#include "support/craftedpictures.h"
 #include "support/fixtures.h"
+
+#include <QElapsedTimer>
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -103,4 +106,17 @@ TEST_F(DateReading, FileDatesAreReadInTheLocalTimeZone) {
         ASSERT_TRUE(getfiledate(p, "pic"));
         EXPECT_EQ(filedates.modificationdate, (DateValue{2020, 9, 13, 4, 0, 0}));
     }
+}
+
+TEST_F(DateReading, AHeicOfManyGridTilesIsReadQuickly) {
+    const QString p = path("tiles.heic");
+    ASSERT_TRUE(fixtures::makeTiledHeic(p, QSize(45, 45), "2019:07:04 18:22:10"));
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(getfiledate(p, "pic"));
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    EXPECT_LT(timer.elapsed(), 500);
+#endif
+    EXPECT_EQ(filedates.exiftest, "good");
+    EXPECT_EQ(filedates.exifdate, (DateValue{2019, 7, 4, 18, 22, 10}));
 }

@@ -292,8 +292,7 @@ constexpr double kDecodeLimitSeconds = 1.5;
 TEST_F(Pictures, DecodeBombsStayWithinTheLimits) {
     ASSERT_TRUE(fixtures::makeHeic(path("coded.heic"), {}, QSize(4096, 4096)));
     ASSERT_TRUE(fixtures::claimPixelSize(path("coded.heic"), QSize(64, 64)));
-    ASSERT_TRUE(fixtures::makeHeic(path("tile.heic"), {}, QSize(500, 500)));
-    ASSERT_TRUE(fixtures::makeHeicGridOfOneTile(path("grid.heic"), path("tile.heic"), 28, 28));
+    ASSERT_TRUE(fixtures::makeTiledHeic(path("grid.heic"), QSize(28, 28), {}, QSize(500, 500)));
     QImage small(64, 64, QImage::Format_RGB32);
     small.fill(Qt::gray);
     QImageWriter writer(path("progressive.jpg"), "jpeg");
@@ -326,8 +325,7 @@ TEST_F(Pictures, DecodeBombsStayWithinTheLimits) {
 // workers do: a 50-megapixel HEIC grid of 512 x 512 tiles (as a phone writes its 48-megapixel
 // photos) and a 100-megapixel baseline JPEG.
 TEST_F(Pictures, LargePhotosShowWithinTheLimitsFourAtOnce) {
-    ASSERT_TRUE(fixtures::makeHeic(path("tile.heic"), {}, QSize(512, 512)));
-    ASSERT_TRUE(fixtures::makeHeicGridOfOneTile(path("phone.heic"), path("tile.heic"), 16, 12));
+    ASSERT_TRUE(fixtures::makeTiledHeic(path("phone.heic"), QSize(16, 12), {}, QSize(512, 512)));
     ASSERT_TRUE(makeMarkedJpeg(path("camera.jpg"), QSize(64, 64)));
     ASSERT_TRUE(fixtures::claimPixelSize(path("camera.jpg"), QSize(12000, 8400)));
     for (const char* name : {"phone.heic", "camera.jpg"}) {

@@ -1,5 +1,6 @@
 #include "platform/imagesource.h"
 
+#include "support/craftedpictures.h"
 #include "support/fixtures.h"
 
 #include <QDir>
@@ -11,6 +12,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
+
+namespace {
+// Timings mean nothing under the sanitizers, whose allocator libheif's many allocations go through.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+}  // namespace
 
 TEST(ImageSource, JpegAndHeicGiveSizeOrientationAndExifDate) {
     QTemporaryDir dir;
@@ -155,4 +165,24 @@ TEST(ImageSource, ThePhotoCheckAndTheDateReadShareOneReadingWhileTheFileIsUnchan
     const ImageSource changed(p);
     EXPECT_GT(changed.bytesRead(), 0);
     EXPECT_EQ(changed.exifDateTimeDigitized(), QString("2020:02:02 02:02:02"));
+}
+
+TEST(ImageSource, AHeicOfManyGridTilesIsCheckedQuickly) {
+    // Every tile points at one small coded tile. Past what any camera writes the file is no photo.
+    struct Case { int side; bool readable; };
+    for (const Case c : {Case{45, true}, Case{141, false}}) {
+        SCOPED_TRACE(c.side);
+        QTemporaryDir dir;
+        const QString p = dir.filePath("tiles.heic");
+        ASSERT_TRUE(fixtures::makeTiledHeic(p, QSize(c.side, c.side), "2019:07:04 18:22:10"));
+        QElapsedTimer timer;
+        timer.start();
+        const ImageSource image(p);
+        if (!kSanitized) EXPECT_LT(timer.elapsed(), 500);
+        EXPECT_EQ(image.isReadable(), c.readable);
+        if (c.readable) {
+            EXPECT_EQ(image.pixelSize(), QSize(c.side * 16, c.side * 16));
+            EXPECT_EQ(image.exifDateTimeDigitized(), QString("2019:07:04 18:22:10"));
+        }
+    }
 }

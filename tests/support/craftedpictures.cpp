@@ -2,6 +2,7 @@
 
 #include "platform/heifboxes.h"
 
+#include <QColor>
 #include <QFile>
 #include <QTransform>
 #include <libheif/heif.h>
@@ -55,17 +56,82 @@ heif_image* heifImageOf(const QImage& picture) {
     return image;
 }
 
-QByteArray box(const char* type, const QByteArray& content) {
-    QByteArray b(4, '\0');
-    putBigEndian(b, 0, quint32(8 + content.size()), 4);
-    return b + type + content;
+// ---- HEIF boxes written by hand ----
+
+QByteArray& appendBig(QByteArray& bytes, quint32 value, int size) {
+    for (int i = size - 1; i >= 0; --i) bytes.append(char((value >> (8 * i)) & 0xff));
+    return bytes;
 }
 
-QByteArray fullBox(const char* type, const QByteArray& content) { return box(type, QByteArray(4, '\0') + content); }
+QByteArray box(const char* type, const QByteArray& content) {
+    QByteArray b;
+    appendBig(b, quint32(8 + content.size()), 4).append(type, 4).append(content);
+    return b;
+}
 
-QByteArray bigEndianBytes(quint32 value, int size) {
-    QByteArray b(size, '\0');
-    putBigEndian(b, 0, value, size);
+QByteArray fullBox(const char* type, int version, int flags, const QByteArray& content) {
+    QByteArray head;
+    appendBig(head, quint32(version << 24 | flags), 4);
+    return box(type, head + content);
+}
+
+// The content of the first top-level box of that type.
+QByteArray topLevelBox(const QByteArray& file, const char* type) {
+    for (qsizetype at = 0; at + 8 <= file.size();) {
+        const quint32 size = quint32(uchar(file[at])) << 24 | quint32(uchar(file[at + 1])) << 16 |
+                             quint32(uchar(file[at + 2])) << 8 | uchar(file[at + 3]);
+        if (size < 8 || at + size > file.size()) break;
+        if (file.mid(at + 4, 4) == type) return file.mid(at + 8, size - 8);
+        at += size;
+    }
+    return {};
+}
+
+// The whole first box of that type inside the bytes, found by its name (a property in 'meta').
+QByteArray boxNamed(const QByteArray& bytes, const char* type) {
+    const qsizetype at = bytes.indexOf(type) - 4;
+    if (at < 0) return {};
+    const quint32 size = quint32(uchar(bytes[at])) << 24 | quint32(uchar(bytes[at + 1])) << 16 |
+                         quint32(uchar(bytes[at + 2])) << 8 | uchar(bytes[at + 3]);
+    return bytes.mid(at, size);
+}
+
+// One small coded tile: its whole file as libheif writes it.
+QByteArray encodedTile(QSize size) {
+    QImage tile(size, QImage::Format_RGB32);
+    tile.fill(QColor(30, 140, 90));
+    std::unique_ptr<heif_context, decltype(&heif_context_free)> ctx(heif_context_alloc(), &heif_context_free);
+    heif_encoder* encoder = nullptr;
+    if (heif_context_get_encoder_for_format(ctx.get(), heif_compression_HEVC, &encoder).code != heif_error_Ok)
+        return {};
+    heif_encoder_set_lossy_quality(encoder, 50);
+    heif_image* image = heifImageOf(tile);
+    const bool ok = image && heif_context_encode_image(ctx.get(), image, encoder, nullptr, nullptr).code == heif_error_Ok;
+    if (image) heif_image_release(image);
+    heif_encoder_release(encoder);
+    QByteArray file;
+    heif_writer writer{};
+    writer.writer_api_version = 1;
+    writer.write = [](heif_context*, const void* data, size_t size, void* out) {
+        static_cast<QByteArray*>(out)->append(static_cast<const char*>(data), qsizetype(size));
+        return heif_error{heif_error_Ok, heif_suberror_Unspecified, ""};
+    };
+    return ok && heif_context_write(ctx.get(), &writer, &file).code == heif_error_Ok ? file : QByteArray();
+}
+
+// A big-endian TIFF block with an EXIF IFD holding only DateTimeDigitized, behind the 4-byte
+// offset HEIF puts in front of it.
+QByteArray exifBlock(const QString& dateTimeDigitized) {
+    QByteArray b;
+    appendBig(b, 0, 4).append("MM\0\x2a", 4);
+    appendBig(b, 8, 4);
+    appendBig(b, 1, 2);  // IFD0: the EXIF IFD's place
+    appendBig(appendBig(appendBig(appendBig(b, 0x8769, 2), 4, 2), 1, 4), 26, 4);
+    appendBig(b, 0, 4);
+    appendBig(b, 1, 2);  // EXIF IFD at 26
+    appendBig(appendBig(appendBig(appendBig(b, 0x9004, 2), 2, 2), 20, 4), 44, 4);
+    appendBig(b, 0, 4);
+    b.append(dateTimeDigitized.toLatin1().left(19).leftJustified(19, ' ')).append('\0');
     return b;
 }
 
@@ -77,71 +143,77 @@ const Box* childOf(const std::vector<Box>& boxes, const char* type) {
 
 }  // namespace
 
-bool makeHeicGridOfOneTile(const QString& path, const QString& tilePath, int columns, int rows) {
-    QFile in(tilePath);
-    if (!in.open(QIODevice::ReadOnly)) return false;
-    const QByteArray source = in.readAll();
-    const std::vector<unsigned char> d(source.begin(), source.end());
-    const std::vector<Box> top = boxesIn(d, 0, d.size());
-    const Box* meta = childOf(top, "meta");
-    if (!meta) return false;
-    const std::vector<Box> inMeta = boxesIn(d, meta->contentStart + 4, meta->end);
-    const Box *iloc = childOf(inMeta, "iloc"), *iprp = childOf(inMeta, "iprp");
-    if (!iloc || !iprp) return false;
-    const std::vector<Box> inIprp = boxesIn(d, iprp->contentStart, iprp->end);
-    const Box* ipco = childOf(inIprp, "ipco");
-    if (!ipco) return false;
-    const std::vector<Box> properties = boxesIn(d, ipco->contentStart, ipco->end);
-    const Box *hvcC = childOf(properties, "hvcC"), *ispe = childOf(properties, "ispe");
-    if (!hvcC || !ispe) return false;
-    const QSize tile(int(bigEndian(&d[ispe->contentStart + 4], 4)), int(bigEndian(&d[ispe->contentStart + 8], 4)));
-    // heif-enc's iloc: version 0, 4-byte offsets and lengths, one item, one extent.
-    const std::size_t at = iloc->contentStart;
-    const int baseSize = d[at + 5] >> 4;
-    const std::size_t extent = at + 12 + std::size_t(baseSize);
-    if (d[at] != 0 || d[at + 4] != 0x44 || bigEndian(&d[at + 6], 2) != 1 || bigEndian(&d[extent], 2) != 1) return false;
-    const std::uint64_t base = bigEndian(&d[at + 12], baseSize);
-    const QByteArray data =
-        source.mid(qsizetype(base + bigEndian(&d[extent + 2], 4)), qsizetype(bigEndian(&d[extent + 6], 4)));
-    const QByteArray hvcCBox = source.mid(qsizetype(hvcC->contentStart - 8), qsizetype(hvcC->end - hvcC->contentStart + 8));
+bool makeTiledHeic(const QString& path, QSize tiles, const QString& dateTimeDigitized, QSize tileSize) {
+    const int count = tiles.width() * tiles.height();
+    const bool withExif = !dateTimeDigitized.isEmpty();
+    if (tiles.width() < 1 || tiles.height() < 1 || tiles.width() > 256 || tiles.height() > 256 || count + 2 > 0xffff)
+        return false;
+    const QByteArray tileFile = encodedTile(tileSize);
+    const QByteArray hvcC = boxNamed(topLevelBox(tileFile, "meta"), "hvcC");
+    const QByteArray coded = topLevelBox(tileFile, "mdat");
+    if (hvcC.isEmpty() || coded.isEmpty()) return false;
+    const QByteArray exif = withExif ? exifBlock(dateTimeDigitized) : QByteArray();
+    QByteArray grid;
+    appendBig(grid, 0, 2).append(char(tiles.height() - 1)).append(char(tiles.width() - 1));
+    appendBig(appendBig(grid, quint32(tiles.width() * tileSize.width()), 2), quint32(tiles.height() * tileSize.height()), 2);
 
-    const QByteArray gridDescriptor = QByteArray(2, '\0') + char(rows - 1) + char(columns - 1) +
-                                      bigEndianBytes(quint32(tile.width() * columns), 2) +
-                                      bigEndianBytes(quint32(tile.height() * rows), 2);
-    auto infe = [](quint32 id, const char* type) {
-        QByteArray version(4, '\0');
-        version[0] = 2;
-        return box("infe", version + bigEndianBytes(id, 2) + bigEndianBytes(0, 2) + type + QByteArray(1, '\0'));
+    // Items: the grid 1, the tiles 2..count+1, the EXIF block count+2.
+    const quint32 exifId = quint32(count + 2);
+    auto meta = [&](quint32 dataStart) {
+        QByteArray hdlr;
+        appendBig(hdlr, 0, 4).append("pict", 4);
+        appendBig(appendBig(appendBig(hdlr, 0, 4), 0, 4), 0, 4).append('\0');
+        QByteArray pitm;
+        appendBig(pitm, 1, 2);
+        QByteArray infos, dimg, associations, locations;
+        auto info = [&](quint32 id, const char* type, int flags) {
+            QByteArray e;
+            appendBig(appendBig(e, id, 2), 0, 2).append(type, 4).append('\0');
+            infos += fullBox("infe", 2, flags, e);
+        };
+        auto location = [&](quint32 id, quint32 offset, quint32 length) {
+            appendBig(appendBig(appendBig(appendBig(locations, id, 2), 0, 2), 0, 2), 1, 2);
+            appendBig(appendBig(locations, offset, 4), length, 4);
+        };
+        const quint32 codedAt = dataStart + quint32(grid.size()), exifAt = codedAt + quint32(coded.size());
+        info(1, "grid", 0);
+        location(1, dataStart, quint32(grid.size()));
+        appendBig(appendBig(dimg, 1, 2), quint32(count), 2);
+        appendBig(associations, 1, 2).append(char(1)).append(char(3));
+        for (int i = 0; i < count; ++i) {
+            const quint32 id = quint32(i + 2);
+            info(id, "hvc1", 1);
+            location(id, codedAt, quint32(coded.size()));
+            appendBig(dimg, id, 2);
+            appendBig(associations, id, 2).append(char(2)).append(char(0x81)).append(char(2));
+        }
+        QByteArray references = box("dimg", dimg);
+        if (withExif) {
+            info(exifId, "Exif", 0);
+            location(exifId, exifAt, quint32(exif.size()));
+            QByteArray cdsc;
+            appendBig(appendBig(appendBig(cdsc, exifId, 2), 1, 2), 1, 2);
+            references += box("cdsc", cdsc);
+        }
+        QByteArray iinf, ipma, iloc, ispeTile, ispeGrid;
+        appendBig(iinf, quint32(count + 1 + (withExif ? 1 : 0)), 2).append(infos);
+        appendBig(ipma, quint32(count + 1), 4).append(associations);
+        iloc.append(char(0x44)).append(char(0));
+        appendBig(iloc, quint32(count + 1 + (withExif ? 1 : 0)), 2).append(locations);
+        appendBig(appendBig(ispeTile, quint32(tileSize.width()), 4), quint32(tileSize.height()), 4);
+        appendBig(appendBig(ispeGrid, quint32(tiles.width() * tileSize.width()), 4),
+                  quint32(tiles.height() * tileSize.height()), 4);
+        const QByteArray ipco = box("ipco", hvcC + fullBox("ispe", 0, 0, ispeTile) + fullBox("ispe", 0, 0, ispeGrid));
+        return fullBox("meta", 0, 0,
+                       fullBox("hdlr", 0, 0, hdlr) + fullBox("pitm", 0, 0, pitm) + fullBox("iinf", 0, 0, iinf) +
+                           fullBox("iref", 0, 0, references) + box("iprp", ipco + fullBox("ipma", 0, 0, ipma)) +
+                           fullBox("iloc", 1, 0, iloc));
     };
-    QByteArray dimg = bigEndianBytes(1, 2) + bigEndianBytes(quint32(columns * rows), 2);
-    for (int i = 0; i < columns * rows; ++i) dimg += bigEndianBytes(2, 2);
-    const QByteArray ipcoBox = box("ipco", hvcCBox +
-                                               fullBox("ispe", bigEndianBytes(quint32(tile.width()), 4) +
-                                                                   bigEndianBytes(quint32(tile.height()), 4)) +
-                                               fullBox("ispe", bigEndianBytes(quint32(tile.width() * columns), 4) +
-                                                                   bigEndianBytes(quint32(tile.height() * rows), 4)));
-    const QByteArray ipma = fullBox("ipma", bigEndianBytes(2, 4) + bigEndianBytes(1, 2) + char(1) + char(3) +
-                                                bigEndianBytes(2, 2) + char(2) + char(0x81) + char(2));
-    const QByteArray ftyp = box("ftyp", QByteArray("heic") + bigEndianBytes(0, 4) + "mif1heic");
-    // iloc version 1: item 1 in idat (construction method 1), item 2 in the file.
-    auto metaWith = [&](quint32 dataOffset) {
-        const QByteArray ilocBox = fullBox("iloc", QByteArray("\x44\x00", 2) + bigEndianBytes(2, 2) +
-                                                       bigEndianBytes(1, 2) + bigEndianBytes(1, 2) + bigEndianBytes(0, 2) +
-                                                       bigEndianBytes(1, 2) + bigEndianBytes(0, 4) +
-                                                       bigEndianBytes(quint32(gridDescriptor.size()), 4) +
-                                                       bigEndianBytes(2, 2) + bigEndianBytes(0, 2) + bigEndianBytes(0, 2) +
-                                                       bigEndianBytes(1, 2) + bigEndianBytes(dataOffset, 4) +
-                                                       bigEndianBytes(quint32(data.size()), 4));
-        QByteArray versioned = ilocBox;
-        versioned[8] = 1;
-        return fullBox("meta", fullBox("hdlr", bigEndianBytes(0, 4) + "pict" + QByteArray(13, '\0')) +
-                                   fullBox("pitm", bigEndianBytes(1, 2)) +
-                                   fullBox("iinf", bigEndianBytes(2, 2) + infe(1, "grid") + infe(2, "hvc1")) +
-                                   versioned + fullBox("iref", box("dimg", dimg)) + box("idat", gridDescriptor) +
-                                   box("iprp", ipcoBox + ipma));
-    };
-    const qsizetype head = ftyp.size() + metaWith(0).size();
-    const QByteArray file = ftyp + metaWith(quint32(head + 8)) + box("mdat", data);
+    QByteArray ftyp("heic", 4);
+    appendBig(ftyp, 0, 4).append("mif1heic", 8);
+    const QByteArray head = box("ftyp", ftyp);
+    const quint32 dataStart = quint32(head.size() + meta(0).size() + 8);
+    const QByteArray file = head + meta(dataStart) + box("mdat", grid + coded + exif);
     QFile out(path);
     return out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(file) == file.size();
 }

@@ -17,10 +17,12 @@ bool makeHeicTurnedByContainer(const QString& path, const QImage& upright, int o
 // keeping the file as small as it was.
 bool claimPixelSize(const QString& path, QSize claimed);
 
-// A HEIC whose primary image is a grid of columns x rows tiles that all name the one coded
-// picture of the single-image HEIC at tilePath (as heif-enc writes it): the file stays as
-// small as that one tile, the picture it declares is as large as all of them.
-bool makeHeicGridOfOneTile(const QString& path, const QString& tilePath, int columns, int rows);
+// A HEIC whose primary image is a grid of columns x rows tiles that all point at one coded tile
+// of tileSize, the way a file made to be slow to read or to decode looks: the file stays as small
+// as that one tile, the picture it declares is as large as all of them. With an EXIF block
+// holding the DateTimeDigitized text when one is given.
+bool makeTiledHeic(const QString& path, QSize tiles, const QString& dateTimeDigitized = {},
+                   QSize tileSize = QSize(16, 16));
 
 // Takes the turn and mirror boxes off every item but the primary image (its stored thumbnail),
 // in place: each such association is pointed at the item's own 'ispe' instead.

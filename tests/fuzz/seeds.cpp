@@ -1,0 +1,30 @@
+// Writes the fuzzer's seed corpus, photos made as the tests make them, into the folder named by
+// TARVOLEN_FUZZ_SEEDS.
+
+#include "support/craftedpictures.h"
+#include "support/fixtures.h"
+
+#include <QDir>
+#include <QImage>
+#include <gtest/gtest.h>
+
+TEST(FuzzSeeds, AreWritten) {
+    const QString dir = qEnvironmentVariable("TARVOLEN_FUZZ_SEEDS");
+    ASSERT_FALSE(dir.isEmpty()) << "TARVOLEN_FUZZ_SEEDS names the folder for the seeds";
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const QDir out(dir);
+    const QString date = QStringLiteral("2019:07:04 18:22:10");
+    ASSERT_TRUE(fixtures::makeJpeg(out.filePath("plain.jpg"), QSize(32, 24)));
+    ASSERT_TRUE(fixtures::makeJpegWithExif(out.filePath("exif.jpg"), date, date, QSize(32, 24)));
+    ASSERT_TRUE(fixtures::runExiftool(out.filePath("exif.jpg"), {"-EXIF:Orientation#=6"}));
+    ASSERT_TRUE(fixtures::makeRichJpeg(out.filePath("rich.jpg")));
+    ASSERT_TRUE(fixtures::makeHeic(out.filePath("plain.heic"), {}, QSize(32, 24)));
+    ASSERT_TRUE(fixtures::makeHeic(out.filePath("exif.heic"), date, QSize(32, 24)));
+    QImage upright(32, 24, QImage::Format_RGB32);
+    upright.fill(Qt::darkCyan);
+    ASSERT_TRUE(fixtures::makeHeicTurnedByContainer(out.filePath("turned.heic"), upright, 6, 16));
+    ASSERT_TRUE(fixtures::makeTiledHeic(out.filePath("grid.heic"), QSize(2, 2), date));
+    QImage png(16, 16, QImage::Format_RGB32);
+    png.fill(Qt::red);
+    ASSERT_TRUE(png.save(out.filePath("png.jpg"), "PNG"));
+}
