@@ -16,9 +16,11 @@ QString resourcesFolder() {
         std::lock_guard lock(overrideMutex);
         if (!resourcesOverride.isEmpty()) return resourcesOverride;
     }
-    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/resources");
+    // Found from where the executable is, so that an install into any prefix finds its own.
+    const QString program = QCoreApplication::applicationDirPath();
+    const QString beside = program + QStringLiteral("/resources");
     if (QFileInfo(beside).isDir()) return beside;
-    return QStringLiteral(TARVOLEN_INSTALL_RESOURCES);
+    return QDir::cleanPath(program + QStringLiteral("/../share/tarvolen/resources"));
 }
 
 void setResourcesFolderOverride(const QString& folder) {

@@ -4,7 +4,7 @@
 #include <QString>
 
 // The resources folder: "resources" beside the executable (the build tree) when it exists,
-// otherwise the installed one under the prefix's share/.
+// otherwise the installed one, "../share/tarvolen/resources" from the executable's folder.
 QString resourcesFolder();
 
 // Points the resources folder elsewhere (tests put stand-in tools there); empty restores it.

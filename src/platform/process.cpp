@@ -5,6 +5,7 @@
 #include <QFile>
 #include <csignal>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <string>
@@ -17,35 +18,32 @@ extern char** environ;
 
 namespace {
 
-enum class Streams { Own, OutputDiscarded, Socket };
+// The program's name and its arguments as execve takes them, made before a fork: after it the
+// child may only make system calls.
+class ArgumentVector {
+public:
+    ArgumentVector(const QString& program, const QStringList& arguments) {
+        storage_.reserve(arguments.size() + 1);
+        storage_.push_back(QFile::encodeName(program).toStdString());
+        for (const QString& a : arguments) storage_.push_back(QFile::encodeName(a).toStdString());
+        for (std::string& s : storage_) argv_.push_back(s.data());
+        argv_.push_back(nullptr);
+    }
+    const char* program() const { return storage_.front().c_str(); }
+    char* const* argv() { return argv_.data(); }
 
-std::optional<pid_t> spawn(const QString& program, const QStringList& arguments, Streams streams = Streams::Own,
-                           int socket = -1) {
-    std::vector<std::string> storage;
-    storage.reserve(arguments.size() + 1);
-    storage.push_back(QFile::encodeName(program).toStdString());
-    for (const QString& a : arguments) storage.push_back(QFile::encodeName(a).toStdString());
-    std::vector<char*> argv;
-    for (std::string& s : storage) argv.push_back(s.data());
-    argv.push_back(nullptr);
+private:
+    std::vector<std::string> storage_;
+    std::vector<char*> argv_;
+};
 
+std::optional<pid_t> spawn(const QString& program, const QStringList& arguments, bool discardOutput) {
+    ArgumentVector args(program, arguments);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    if (streams == Streams::OutputDiscarded) posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    if (streams == Streams::Socket) {
-        for (int fd = 0; fd < 3; ++fd) posix_spawn_file_actions_adddup2(&actions, socket, fd);
-        // A reply it can no longer hand over must not end it halfway through a photo.
-        sigset_t pipe;
-        sigemptyset(&pipe);
-        sigaddset(&pipe, SIGPIPE);
-        posix_spawnattr_setsigmask(&attributes, &pipe);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
-    }
+    if (discardOutput) posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    const int failed = posix_spawn(&pid, storage.front().c_str(), &actions, &attributes, argv.data(), environ);
-    posix_spawnattr_destroy(&attributes);
+    const int failed = posix_spawn(&pid, args.program(), &actions, nullptr, args.argv(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (failed != 0) return std::nullopt;
     return pid;
@@ -64,38 +62,70 @@ int waitFor(pid_t pid) {
 }  // namespace
 
 std::optional<int> launchAndWait(const QString& program, const QStringList& arguments) {
-    const auto pid = spawn(program, arguments);
+    const auto pid = spawn(program, arguments, false);
     if (!pid) return std::nullopt;
     return waitFor(*pid);
 }
 
 bool launchAndReap(const QString& program, const QStringList& arguments) {
-    const auto pid = spawn(program, arguments, Streams::OutputDiscarded);
+    const auto pid = spawn(program, arguments, true);
     if (!pid) return false;
     std::thread([p = *pid] { waitFor(p); }).detach();
     return true;
 }
 
 std::unique_ptr<Conversation> Conversation::start(const QString& program, const QStringList& arguments) {
-    // Should the starting thread end (the program killed), setpriv has the program sent the
-    // signal exiftool ends on gracefully: a photo it is rewriting is finished and its temporary
-    // file removed. Without it a program left reading a closed input (exiftool -stay_open) would
-    // wait there for good.
-    static const QString setpriv = QStringLiteral("/usr/bin/setpriv");
-    static const bool haveSetpriv = access(QFile::encodeName(setpriv).constData(), X_OK) == 0;
-    const QString launched = haveSetpriv ? setpriv : program;
-    const QStringList all = haveSetpriv ? QStringList{QStringLiteral("--pdeathsig"), QStringLiteral("INT"),
-                                                      QStringLiteral("--"), program} + arguments
-                                        : arguments;
+    // The program is sent SIGINT when the thread that started it ends (the program killed, at
+    // any moment): exiftool ends on it gracefully, finishing or removing the photo it is on.
+    // It would not end otherwise: exiftool -stay_open keeps polling a closed input for good.
+    // The signal is set in the child before exec, and a parent already gone by then is caught
+    // by the child's new parent id; an ignored SIGINT would be kept over exec, so it is reset.
+    ArgumentVector args(program, arguments);
+    sigset_t pipeOnly;
+    sigemptyset(&pipeOnly);
+    sigaddset(&pipeOnly, SIGPIPE);
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
     int sockets[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) return nullptr;
-    const auto pid = spawn(launched, all, Streams::Socket, sockets[1]);
-    ::close(sockets[1]);
-    if (!pid) {
+    // Tells the parent that exec failed: the pipe closes on a successful exec.
+    int execFailed[2];
+    if (pipe2(execFailed, O_CLOEXEC) != 0) {
         ::close(sockets[0]);
+        ::close(sockets[1]);
         return nullptr;
     }
-    return std::unique_ptr<Conversation>(new Conversation(*pid, sockets[0]));
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (prctl(PR_SET_PDEATHSIG, SIGINT) != 0 || getppid() != parent) _exit(127);
+        for (int fd = 0; fd < 3; ++fd) {
+            if (sockets[1] == fd) fcntl(fd, F_SETFD, 0);
+            else if (dup2(sockets[1], fd) < 0) _exit(127);
+        }
+        sigaction(SIGINT, &byDefault, nullptr);
+        sigaction(SIGTERM, &byDefault, nullptr);
+        // A reply it can no longer hand over must not end it halfway through a photo.
+        sigprocmask(SIG_SETMASK, &pipeOnly, nullptr);
+        execve(args.program(), args.argv(), environ);
+        const char failed = 1;
+        [[maybe_unused]] const ssize_t n = ::write(execFailed[1], &failed, 1);
+        _exit(127);
+    }
+    ::close(sockets[1]);
+    ::close(execFailed[1]);
+    char failed = 0;
+    ssize_t n;
+    do n = ::read(execFailed[0], &failed, 1);
+    while (n < 0 && errno == EINTR);
+    ::close(execFailed[0]);
+    if (pid < 0 || n > 0) {
+        ::close(sockets[0]);
+        if (pid > 0) waitFor(pid);
+        return nullptr;
+    }
+    return std::unique_ptr<Conversation>(new Conversation(pid, sockets[0]));
 }
 
 Conversation::~Conversation() {

@@ -17,9 +17,9 @@ std::optional<int> launchAndWait(const QString& program, const QStringList& argu
 bool launchAndReap(const QString& program, const QStringList& arguments);
 
 // A program whose standard input, output and error are one local socket to us, for a
-// conversation in lines. It gets SIGINT should the thread that started it end first (through
-// util-linux's setpriv, where installed) and is not ended by a closed socket (SIGPIPE blocked);
-// the destructor closes our end and waits for it.
+// conversation in lines. It gets SIGINT should the thread that started it end first, however
+// soon after the start (set in the child before exec), and is not ended by a closed socket
+// (SIGPIPE blocked); the destructor closes our end and waits for it.
 class Conversation {
 public:
     static std::unique_ptr<Conversation> start(const QString& program, const QStringList& arguments);

@@ -5,8 +5,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <chrono>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <thread>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -56,4 +58,39 @@ TEST(Process, AStartNotWaitedForReturnsAtOnceAndIsReaped) {
     while (zombieChildren() > 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(zombieChildren(), 0);
+}
+
+// A conversation's program ends when the thread that started it ends, even where this process
+// ignores SIGINT (as a program started in the background by a shell does).
+TEST(Process, AConversationEndsWithTheThreadThatStartedIt) {
+    QTemporaryDir dir;
+    const QString pidFile = dir.filePath("pid");
+    struct sigaction ignore {}, previous {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGINT, &ignore, &previous);
+    bool spoke = false;
+    std::thread([&] {
+        auto c = Conversation::start("/bin/sh", {"-c", "echo $$ > \"$0\"; echo ready; exec sleep 30", pidFile});
+        spoke = c && c->receiveThroughLine("ready").has_value();
+        c.release();  // not ended by us: only the thread's end may end it
+    }).join();
+    sigaction(SIGINT, &previous, nullptr);
+    ASSERT_TRUE(spoke);
+    QFile f(pidFile);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const pid_t pid = f.readAll().trimmed().toInt();
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (waitpid(pid, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const bool ended = kill(pid, 0) != 0;
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
+    EXPECT_FALSE(Conversation::start("/nonexistent/tool", {}));
 }
