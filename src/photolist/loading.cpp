@@ -28,11 +28,12 @@ void setCurrentpath(const QString& path) {
 }
 
 // Worker: a readable photo's row goes to the list; false when the file is no readable photo.
-bool addPhotoRow(LoadWork& work, ListBox& list, const QString& path, const QString& name) {
+// The window is reached only in the step, on the GUI thread.
+bool addPhotoRow(LoadWork& work, mainmodule& w, const QString& path, const QString& name) {
     if (!isvaslidjpg(path)) return false;
     auto row = readPhotoRow(name, path, work.locale());
     if (!row) return false;  // gone since its check
-    work.post([&list, row = std::move(*row)] { list.AddRow(QStringList(row.begin(), row.end())); });
+    work.post([&w, row = std::move(*row)] { w.filelisting->AddRow(QStringList(row.begin(), row.end())); });
     return true;
 }
 
@@ -75,7 +76,7 @@ void mainmodule::loadfiles() {
                 if (work.stopped()) return;
                 ++count;
                 const QString name = QFileInfo(path).fileName();
-                if (!hasAcceptedExtension(name) || !addPhotoRow(work, *filelisting, path, name)) continue;
+                if (!hasAcceptedExtension(name) || !addPhotoRow(work, *this, path, name)) continue;
                 if (count % 10 == 0) showLoadingCount(work, *this, pauses::filesCounter);
             }
         },
@@ -132,7 +133,7 @@ void mainmodule::sortByName() {
 void mainmodule::loadrecursive(LoadWork& work, const QString& folder, bool subFolders) {
     FolderWalk walk;
     walk.addPhoto = [this, &work](const QString& path, const QString& name) {
-        return addPhotoRow(work, *filelisting, path, name);
+        return addPhotoRow(work, *this, path, name);
     };
     walk.refreshCounter = [this, &work] { showLoadingCount(work, *this, pauses::folderCounter); };
     walk.stopped = [&work] { return work.stopped(); };
@@ -171,7 +172,7 @@ void mainmodule::filelisting_DropObject(const QStringList& items) {
                 }
                 if (!hasAcceptedExtension(item.fileName())) continue;
                 ++count;
-                if (!addPhotoRow(work, *filelisting, path, item.fileName())) continue;
+                if (!addPhotoRow(work, *this, path, item.fileName())) continue;
                 if (count % 100 == 0) showLoadingCount(work, *this, pauses::dropCounter);
             }
         },
