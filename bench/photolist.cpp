@@ -98,6 +98,11 @@ void BM_Thumbnail(benchmark::State& state) {
 }
 BENCHMARK(BM_Thumbnail)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// Loads run off the GUI thread: the rows are all in once it has ended.
+void waitForLoad(const mainmodule& w) {
+    while (w.loading()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
 // One window for the loading benchmarks, answering the folder dialog with the generated folder.
 mainmodule& window() {
     static App app;
@@ -129,6 +134,7 @@ void BM_FolderLoad(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         const auto pausedBefore = pauses::totalPaused();
         w.loadfolders();
+        waitForLoad(w);
         w.filelisting->viewport()->grab();
         const auto elapsed = std::chrono::steady_clock::now() - start;
         beyondPauses += std::chrono::duration<double>(elapsed - (pauses::totalPaused() - pausedBefore)).count();
@@ -144,7 +150,10 @@ BENCHMARK(BM_FolderLoad)->Arg(0)->Arg(1)->Iterations(2)->Unit(benchmark::kMillis
 // the cache (warm).
 void BM_PaintScreenful(benchmark::State& state) {
     mainmodule& w = window();
-    if (w.filelisting->RowCount() == 0) w.loadfolders();
+    if (w.filelisting->RowCount() == 0) {
+        w.loadfolders();
+        waitForLoad(w);
+    }
     w.loadpreviewcheck->setValue(true);
     const bool cold = state.range(0) != 0;
     for (auto _ : state) {
@@ -190,6 +199,7 @@ void BM_LoaderCost(benchmark::State& state) {
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         w.loadfolders();
+        waitForLoad(w);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     pauses::setSleeping(true);
@@ -223,7 +233,8 @@ void BM_HeicScreenful(benchmark::State& state) {
     w.clearlist();
     w.loadpreviewcheck->setValue(true);
     pauses::setSleeping(false);
-    w.loadrecursive(folder, false);
+    w.filelisting_DropObject({folder});
+    waitForLoad(w);
     pauses::setSleeping(true);
     double answers = 0, filled = 0;
     for (auto _ : state) {

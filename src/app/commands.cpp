@@ -29,6 +29,7 @@ CommandPlan planCommand(CommandSource source, Command command, const CommandStat
             return {{Step::dorevertalldates}};
         case Command::ChangeNow: {
             if (menu) return {{}, false};
+            if (s.loading) return {};  // the snapshot would miss the rows still to come
             CommandPlan plan;
             if (s.isdirty && s.currentrow >= 0) plan.steps.push_back(Step::confirmdoupdate);
             plan.steps.push_back(Step::startRunning);
@@ -89,7 +90,7 @@ void performCommandStep(mainmodule& w, Step step) {
 
 bool runCommand(mainmodule& w, CommandSource source, Command command) {
     const CommandState state{w.runactive(), w.gotprog, w.filelisting->RowCount(), w.isdirty, w.currentrow,
-                             App::current()->forappstore};
+                             App::current()->forappstore, w.loading()};
     const CommandPlan plan = planCommand(source, command, state);
     for (Step step : plan.steps) performCommandStep(w, step);
     return plan.handled;

@@ -17,6 +17,7 @@ struct CommandState {
     bool isdirty = false;
     std::int64_t currentrow = -1;
     bool forappstore = false;  // the sandboxed build asks for the folders' grants before a run
+    bool loading = false;      // mainmodule::loading(): rows are still coming into the list
 };
 
 enum class CommandStep {

@@ -22,6 +22,8 @@
 #include <vector>
 
 class NSToolbarMain;
+class LoadWork;
+class PhotoLoader;
 struct WorkerSlots;
 class QAction;
 class QMenu;
@@ -182,7 +184,13 @@ public:
     void clearlist();
     void updatecounter();
     void Dopreviewrow(std::int64_t row);
-    void loadrecursive(const QString& folder, bool subFolders);
+    // Runs on the loader's worker thread: walks the folder and hands each photo's row to the
+    // GUI thread through the load's work; it touches no window state itself.
+    void loadrecursive(LoadWork& work, const QString& folder, bool subFolders);
+    // A load runs or waits: its last rows may not be in the list yet (GUI thread).
+    bool loading() const;
+    // Stops a running load (its end step runs now) and drops the waiting ones.
+    void stopLoading();
     // isvaslidjpg, loadpicturefast and loadpicture need no window state: photolist/pictures.h.
     void filelisting_Opening();
     bool filelisting_DragEnter(const QMimeData* data);
@@ -307,8 +315,8 @@ private:
     RunKind runKind = RunKind::Update;
 
     // Photo list helpers (src/photolist).
-    bool addPhotoRow(const QString& path, const QString& name);
-    void showLoadingCount(std::chrono::milliseconds pause);
+    PhotoLoader& photoLoader();
+    PhotoLoader* loader = nullptr;  // made at the first load, a child of the window
     void sortByName();
     void removeThisPhotoRow();
     void clearPreviews();

@@ -15,6 +15,7 @@ bool runReadsSnapshot(const mainmodule& w) {
 }  // namespace
 
 void mainmodule::clearlist() {
+    stopLoading();  // a load still adding rows ends first, or its rows would follow the clear
     filelisting->RemoveAllRows();
     imagepreview->setImage(QImage());
     thepanel->setSelectedPanelIndex(0);

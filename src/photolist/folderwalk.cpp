@@ -35,6 +35,7 @@ void walk(const QString& folder, bool subFolders, const FolderWalk& w, std::set<
         QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
     int count = 0;
     for (const QFileInfo& link : children) {
+        if (w.stopped && w.stopped()) return;
         ++count;
         const QFileInfo child = resolved(link);
         const bool refresh = [&] {

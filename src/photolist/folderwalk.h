@@ -17,6 +17,8 @@ struct FolderWalk {
     std::function<bool(const QString& path, const QString& name)> addPhoto;
     // Called at every tenth child of a walked folder (counted per folder).
     std::function<void()> refreshCounter;
+    // When given and true, the walk ends before its next child.
+    std::function<bool()> stopped;
 };
 
 // Walks the folder (links resolved), descending into sub-folders when asked. An application

@@ -1,4 +1,6 @@
-// The three loaders: the open panel, the folder walk and drops onto the list.
+// The three loaders: the open panel, the folder walk and drops onto the list. Each asks its
+// questions on the GUI thread, then hands the photo checks, date reads and pauses to the
+// loader's worker; the rows come back to the GUI thread in order.
 
 #include "app/app.h"
 #include "mainwindow/mainmodule.h"
@@ -6,6 +8,7 @@
 #include "photolist/folderwalk.h"
 #include "photolist/listevents.h"
 #include "photolist/pauses.h"
+#include "photolist/photoloader.h"
 #include "photolist/photorow.h"
 #include "photolist/pictures.h"
 
@@ -24,81 +27,99 @@ void setCurrentpath(const QString& path) {
     if (App* app = App::current()) app->currentpath = path;
 }
 
-}  // namespace
-
-bool mainmodule::addPhotoRow(const QString& path, const QString& name) {
-    const auto row = readPhotoRow(name, path);
+// Worker: a readable photo's row goes to the list; false when the file is no readable photo.
+// The window is reached only in the step, on the GUI thread.
+bool addPhotoRow(LoadWork& work, mainmodule& w, const QString& path, const QString& name) {
+    if (!isvaslidjpg(path)) return false;
+    auto row = readPhotoRow(name, path, work.locale());
     if (!row) return false;  // gone since its check
-    filelisting->AddRow(QStringList(row->begin(), row->end()));
+    work.post([&w, row = std::move(*row)] { w.filelisting->AddRow(QStringList(row.begin(), row.end())); });
     return true;
 }
 
-void mainmodule::showLoadingCount(std::chrono::milliseconds pause) {
-    counter->setText(counterText(filelisting->RowCount()));
-    counter->repaint();  // painted now: no events are handled while loading
-    pauses::pause(pause);
+// Worker: the list's row count into the counter once the rows before are in, then the pause.
+void showLoadingCount(LoadWork& work, mainmodule& w, std::chrono::milliseconds pause) {
+    work.post([&w] { w.counter->setText(counterText(w.filelisting->RowCount())); });
+    work.pause(pause);
+}
+
+}  // namespace
+
+PhotoLoader& mainmodule::photoLoader() {
+    if (!loader) loader = new PhotoLoader(this);
+    return *loader;
+}
+
+bool mainmodule::loading() const { return loader && loader->busy(); }
+
+void mainmodule::stopLoading() {
+    if (loader) loader->stop();
 }
 
 void mainmodule::loadfiles() {
     gotprog = false;
     const auto picked = photoListDialogs().pickFiles(this, dialogStartFolder(currentpath()));
+    if (picked && !picked->isEmpty()) setCurrentpath(QFileInfo(picked->constFirst()).absolutePath());
 
-    ProgressWheel1->setVisible(true);
-    pauses::pause(pauses::loaderStep);
-    const qsizetype pickedCount = picked ? picked->size() : 0;
-    ProgressWheel1->setVisible(true);
-    ProgressWheel1->repaint();
-    processinfo->setText(QStringLiteral("Status : Loading Photos to List"));
-    processinfo->repaint();
-    pauses::pause(pauses::loaderStep);
-
-    if (picked) {
-        filelisting->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        if (pickedCount > 0) {
-            setCurrentpath(QFileInfo(picked->constFirst()).absolutePath());
+    photoLoader().start({
+        [this, picked] {
+            ProgressWheel1->setVisible(true);
+            processinfo->setText(QStringLiteral("Status : Loading Photos to List"));
+            if (picked) filelisting->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        },
+        [this, picked](LoadWork& work) {
+            work.pause(pauses::loaderStep);
+            work.pause(pauses::loaderStep);
+            if (!picked) return;
             int count = 0;
             for (const QString& path : *picked) {
+                if (work.stopped()) return;
                 ++count;
                 const QString name = QFileInfo(path).fileName();
-                if (!hasAcceptedExtension(name) || !isvaslidjpg(path)) continue;
-                if (!addPhotoRow(path, name)) continue;
-                if (count % 10 == 0) showLoadingCount(pauses::filesCounter);
+                if (!hasAcceptedExtension(name) || !addPhotoRow(work, *this, path, name)) continue;
+                if (count % 10 == 0) showLoadingCount(work, *this, pauses::filesCounter);
             }
-        }
-    }
-
-    filelisting->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    filelisting->setEnabled(true);
-    ProgressWheel1->setVisible(false);
-    updatecounter();
-    if (filelisting->RowCount() == 0) thepanel->setSelectedPanelIndex(0);
+        },
+        [this] {
+            filelisting->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+            filelisting->setEnabled(true);
+            ProgressWheel1->setVisible(false);
+            updatecounter();
+            if (filelisting->RowCount() == 0) thepanel->setSelectedPanelIndex(0);
+        },
+    });
 }
 
 void mainmodule::loadfolders() {
     gotprog = false;
     const auto chosen = photoListDialogs().pickFolder(this, dialogStartFolder(currentpath()));
-
-    ProgressWheel1->setVisible(true);
-    ProgressWheel1->repaint();
-    processinfo->setText(QStringLiteral("Status : Loading Photos to List"));
-    processinfo->repaint();
-    pauses::pause(pauses::loaderStep);
-
+    bool subFolders = false;
     if (chosen) {
         if (const App* app = App::current(); app && app->forappstore) sandboxfolder.append(*chosen);
-        const bool subFolders = photoListDialogs().askSubFolders(this);
-        ProgressWheel1->setVisible(true);
-        pauses::pause(pauses::loaderStep);
+        subFolders = photoListDialogs().askSubFolders(this);
         setCurrentpath(*chosen);
-        loadrecursive(*chosen, subFolders);
     }
 
-    filelisting->setEnabled(false);
-    sortByName();
-    filelisting->setEnabled(true);
-    if (filelisting->RowCount() == 0) thepanel->setSelectedPanelIndex(0);
-    updatecounter();
-    ProgressWheel1->setVisible(false);
+    photoLoader().start({
+        [this] {
+            ProgressWheel1->setVisible(true);
+            processinfo->setText(QStringLiteral("Status : Loading Photos to List"));
+        },
+        [this, chosen, subFolders](LoadWork& work) {
+            work.pause(pauses::loaderStep);
+            if (!chosen) return;
+            work.pause(pauses::loaderStep);
+            loadrecursive(work, *chosen, subFolders);
+        },
+        [this] {
+            filelisting->setEnabled(false);
+            sortByName();
+            filelisting->setEnabled(true);
+            if (filelisting->RowCount() == 0) thepanel->setSelectedPanelIndex(0);
+            updatecounter();
+            ProgressWheel1->setVisible(false);
+        },
+    });
 }
 
 // Sorts once, after all rows are written, and keeps currentrow on the photo it named.
@@ -109,13 +130,14 @@ void mainmodule::sortByName() {
     if (shown) currentrow = filelisting->indexOfTopLevelItem(shown);
 }
 
-void mainmodule::loadrecursive(const QString& folder, bool subFolders) {
+void mainmodule::loadrecursive(LoadWork& work, const QString& folder, bool subFolders) {
     FolderWalk walk;
-    walk.addPhoto = [this](const QString& path, const QString& name) {
-        return isvaslidjpg(path) && addPhotoRow(path, name);
+    walk.addPhoto = [this, &work](const QString& path, const QString& name) {
+        return addPhotoRow(work, *this, path, name);
     };
-    walk.refreshCounter = [this] { showLoadingCount(pauses::folderCounter); };
-    if (walkFolder(folder, subFolders, walk)) filelisting->setEnabled(true);
+    walk.refreshCounter = [this, &work] { showLoadingCount(work, *this, pauses::folderCounter); };
+    walk.stopped = [&work] { return work.stopped(); };
+    if (walkFolder(folder, subFolders, walk)) work.post([this] { filelisting->setEnabled(true); });
 }
 
 void mainmodule::filelisting_Opening() {
@@ -131,29 +153,35 @@ bool mainmodule::filelisting_DragEnter(const QMimeData* data) {
 }
 
 void mainmodule::filelisting_DropObject(const QStringList& items) {
-    processinfo->setText(QStringLiteral("Loading Photos to List"));
-    processinfo->repaint();
-    pauses::pause(pauses::dropStart);
     gotprog = false;
+    for (const QString& path : items)
+        if (!path.isEmpty()) setCurrentpath(path);  // each dropped item's own path, in turn
 
-    int count = 0;
-    for (const QString& path : items) {
-        if (path.isEmpty()) continue;  // an item without a file: the others are still loaded
-        setCurrentpath(path);
-        const QFileInfo item(path);
-        if (item.isDir() && !isApplicationName(item.fileName())) {
-            loadrecursive(path, true);
-            continue;
-        }
-        if (!hasAcceptedExtension(item.fileName())) continue;
-        ++count;
-        if (!isvaslidjpg(path) || !addPhotoRow(path, item.fileName())) continue;
-        if (count % 100 == 0) showLoadingCount(pauses::dropCounter);
-    }
-
-    if (filelisting->RowCount() == 0) {
-        thepanel->setSelectedPanelIndex(0);
-        propertytab->setSelectedPanelIndex(0);
-    }
-    updatecounter();
+    photoLoader().start({
+        [this] { processinfo->setText(QStringLiteral("Loading Photos to List")); },
+        [this, items](LoadWork& work) {
+            work.pause(pauses::dropStart);
+            int count = 0;
+            for (const QString& path : items) {
+                if (work.stopped()) return;
+                if (path.isEmpty()) continue;  // an item without a file: the others are still loaded
+                const QFileInfo item(path);
+                if (item.isDir() && !isApplicationName(item.fileName())) {
+                    loadrecursive(work, path, true);
+                    continue;
+                }
+                if (!hasAcceptedExtension(item.fileName())) continue;
+                ++count;
+                if (!addPhotoRow(work, *this, path, item.fileName())) continue;
+                if (count % 100 == 0) showLoadingCount(work, *this, pauses::dropCounter);
+            }
+        },
+        [this] {
+            if (filelisting->RowCount() == 0) {
+                thepanel->setSelectedPanelIndex(0);
+                propertytab->setSelectedPanelIndex(0);
+            }
+            updatecounter();
+        },
+    });
 }

@@ -1,13 +1,14 @@
 #include "photolist/pauses.h"
 
 #include <atomic>
-#include <thread>
+#include <condition_variable>
+#include <mutex>
 
 namespace pauses {
 
 namespace {
 std::atomic<std::int64_t> pausedNanoseconds{0};
-std::function<void(std::chrono::milliseconds)> observer;  // main thread only
+std::function<void(std::chrono::milliseconds)> observer;  // GUI thread only
 std::atomic<bool> sleeping{true};
 }
 
@@ -15,11 +16,17 @@ void setSleeping(bool on) { sleeping = on; }
 
 void setPauseObserver(std::function<void(std::chrono::milliseconds)> f) { observer = std::move(f); }
 
-void pause(std::chrono::milliseconds length) {
+void announce(std::chrono::milliseconds length) {
     if (observer) observer(length);
+}
+
+void pause(std::chrono::milliseconds length, std::stop_token stop) {
     if (!sleeping) return;
     const auto start = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(length);
+    std::mutex mutex;
+    std::condition_variable_any wake;
+    std::unique_lock lock(mutex);
+    wake.wait_for(lock, stop, length, [] { return false; });
     pausedNanoseconds += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
 }
 

@@ -37,9 +37,10 @@ PhotoRow buildPhotoRow(const QString& name, const QString& path, const FileDates
     return row;
 }
 
-std::optional<PhotoRow> readPhotoRow(const QString& name, const QString& path) {
-    if (!getfiledate(path, QStringLiteral("pic"))) return std::nullopt;
-    return buildPhotoRow(name, path, filedates);
+std::optional<PhotoRow> readPhotoRow(const QString& name, const QString& path, const QLocale& locale) {
+    const auto dates = readfiledates(path, QStringLiteral("pic"));
+    if (!dates) return std::nullopt;
+    return buildPhotoRow(name, path, *dates, locale);
 }
 
 QString counterText(qsizetype rows) {

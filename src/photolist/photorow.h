@@ -53,9 +53,10 @@ QString summaryCell(const QString& creation, const QString& modification, const 
 PhotoRow buildPhotoRow(const QString& name, const QString& path, const FileDates& dates,
                        const QLocale& locale = QLocale::system());
 
-// Reads the photo's dates through getfiledate and builds its row; nothing when the file is gone
-// (filedates then still holds another photo's dates).
-std::optional<PhotoRow> readPhotoRow(const QString& name, const QString& path);
+// Reads the photo's dates and builds its row; nothing when the file is gone. Any thread: the
+// loader's worker reads here, so the shared filedates is left alone.
+std::optional<PhotoRow> readPhotoRow(const QString& name, const QString& path,
+                                     const QLocale& locale = QLocale::system());
 
 // "0 Photos", "1 Photo", "25 Photos".
 QString counterText(qsizetype rows);

@@ -10,6 +10,7 @@
 #include "photolist/photorow.h"
 #include "qtprint.h"
 #include "support/fixtures.h"
+#include "support/loadwait.h"
 
 #include <QApplication>
 #include <QDateEdit>

@@ -76,6 +76,7 @@ TEST_F(EditWindow, DISABLED_GrabTheEditingPages) {
     w->resize(1200, 900);
     w->show();
     w->filelisting_DropObject(paths);
+    ASSERT_TRUE(fixtures::waitForLoad(*w));
     ASSERT_EQ(w->filelisting->RowCount(), 6);
 
     int n = 0;

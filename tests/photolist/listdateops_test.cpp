@@ -6,6 +6,7 @@
 TEST_F(ListWindow, SinglePhotoPageAndTheListDates) {
     const QString a = photo("d/a.jpg", "2015:05:05 05:05:05"), b = photo("d/b.jpg", "2016:06:06 06:06:06");
     w->filelisting_DropObject({a, b});
+    ASSERT_TRUE(fixtures::waitForLoad(*w));
     ListBox& list = *w->filelisting;
 
     // setupdates fills both layouts from the stored cells and remembers the dates.

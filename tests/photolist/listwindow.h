@@ -6,6 +6,7 @@
 #include "photolist/dialogs.h"
 #include "photolist/pauses.h"
 #include "support/fixtures.h"
+#include "support/loadwait.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -35,6 +35,7 @@ TEST_F(ListWindow, OpenPanelAddsAcceptedPhotosInPickedOrder) {
 
     w->gotprog = true;
     w->loadfiles();
+    ASSERT_TRUE(fixtures::waitForLoad(*w));
     EXPECT_EQ(column(0), (QStringList{"b.jpg", "a.Jpg", "c.heic", "b.jpg"}));  // not sorted; duplicates kept
     for (int r = 0; r < w->filelisting->RowCount(); ++r) expectFreshRow(*w, r);
     EXPECT_EQ(w->filelisting->CellTextAt(0, 7), "2019-07-04 18:22:10");
@@ -53,6 +54,7 @@ TEST_F(ListWindow, OpenPanelAddsAcceptedPhotosInPickedOrder) {
     filesToPick.reset();
     w->gotprog = true;
     w->loadfiles();
+    ASSERT_TRUE(fixtures::waitForLoad(*w));
     EXPECT_EQ(w->filelisting->RowCount(), 4);
     EXPECT_FALSE(w->gotprog);
     EXPECT_EQ(w->counter->text(), "4 Photos");
@@ -61,6 +63,7 @@ TEST_F(ListWindow, OpenPanelAddsAcceptedPhotosInPickedOrder) {
     ASSERT_EQ(startFolders.size(), 2);
     EXPECT_EQ(startFolders[1], QFileInfo(b).canonicalPath());
     w->loadfiles();
+    ASSERT_TRUE(fixtures::waitForLoad(*w));
     EXPECT_EQ(startFolders[2], QFileInfo(b).canonicalPath());
 }
 
@@ -69,6 +72,7 @@ TEST_F(ListWindow, OpenPanelRefreshesTheCounterAtEveryTenthPickedFile) {
     for (int i = 0; i < 25; ++i) picked << photo(QString("many/p%1.jpg").arg(i, 2, 10, QChar('0')));
     filesToPick = picked;
     w->loadfiles();
+    ASSERT_TRUE(fixtures::waitForLoad(*w));
     ASSERT_EQ(pauseLengths(), (std::vector<int>{100, 100, 100, 100}));
     EXPECT_EQ(paused[2].second, "10 Photos");
     EXPECT_EQ(paused[3].second, "20 Photos");
@@ -85,6 +89,7 @@ TEST_F(ListWindow, OpenPanelRefreshesTheCounterAtEveryTenthPickedFile) {
     mixed << picked.first();
     filesToPick = mixed;
     w->loadfiles();
+    ASSERT_TRUE(fixtures::waitForLoad(*w));
     ASSERT_EQ(paused.size(), 3u);
     EXPECT_EQ(paused[2].second, "1 Photo");
 }
@@ -103,6 +108,7 @@ TEST_F(ListWindow, FolderLoadWalksSortsAndKeepsTheShownPhoto) {
 
     subFolders = false;
     w->loadfolders();
+    ASSERT_TRUE(fixtures::waitForLoad(*w));
     EXPECT_EQ(column(0), (QStringList{"A.jpg", "b.heic", "c.jpg"}));
     EXPECT_EQ(pauseLengths(), (std::vector<int>{100, 100}));
     EXPECT_EQ(app->currentpath, path("top"));
@@ -117,6 +123,7 @@ TEST_F(ListWindow, FolderLoadWalksSortsAndKeepsTheShownPhoto) {
 
     subFolders = true;
     w->loadfolders();
+    ASSERT_TRUE(fixtures::waitForLoad(*w));
     EXPECT_EQ(column(0), (QStringList{"A.jpg", "A.jpg", "a2.jpg", "b.heic", "b.heic", "c.jpg", "c.jpg", "d.jpg"}));
     ASSERT_GE(w->currentrow, 0);
     EXPECT_EQ(w->filelisting->CellTextAt(int(w->currentrow), 0), "c.jpg");
@@ -126,13 +133,16 @@ TEST_F(ListWindow, FolderLoadWalksSortsAndKeepsTheShownPhoto) {
 
     // The sort happens once: rows dropped afterwards are appended as they come.
     w->filelisting_DropObject({path("top/c.jpg"), path("top/A.jpg")});
+    ASSERT_TRUE(fixtures::waitForLoad(*w));
     EXPECT_EQ(column(0).mid(8), (QStringList{"c.jpg", "A.jpg"}));
 
     // Cancelled: nothing added, the rows (here dropped out of order) still end sorted.
     w->clearlist();
     w->filelisting_DropObject({path("top/c.jpg"), path("top/A.jpg")});
+    ASSERT_TRUE(fixtures::waitForLoad(*w));
     folderToPick.reset();
     w->loadfolders();
+    ASSERT_TRUE(fixtures::waitForLoad(*w));
     EXPECT_EQ(column(0), (QStringList{"A.jpg", "c.jpg"}));
 }
 
@@ -141,6 +151,7 @@ TEST_F(ListWindow, FolderWalkRefreshesTheCounterAtEveryTenthChild) {
     for (int i = 0; i < 25; ++i) ASSERT_TRUE(fixtures::makeTextFile(path(QString("texts/t%1.txt").arg(i, 2, 10, QChar('0')))));
     folderToPick = path("texts");
     w->loadfolders();
+    ASSERT_TRUE(fixtures::waitForLoad(*w));
     EXPECT_EQ(pauseLengths(), (std::vector<int>{100, 100, 60, 60}));
     EXPECT_EQ(paused[2].second, "0 Photos");
     EXPECT_EQ(paused[3].second, "0 Photos");
@@ -161,6 +172,7 @@ TEST_F(ListWindow, DropEventLoadsItemsInTheirOrder) {
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(w->filelisting->viewport(), &drop);
     delete data;
+    ASSERT_TRUE(fixtures::waitForLoad(*w));
 
     // The item without a file is passed over; the folder is walked where it stands; no sort.
     EXPECT_EQ(column(0), (QStringList{"c.jpg", "y.heic", "z.jpg", "a.JPE"}));
@@ -172,6 +184,7 @@ TEST_F(ListWindow, DropEventLoadsItemsInTheirOrder) {
     EXPECT_EQ(app->currentpath, a);
     filesToPick.reset();
     w->loadfiles();
+    ASSERT_TRUE(fixtures::waitForLoad(*w));
     EXPECT_EQ(startFolders.last(), QFileInfo(a).path());
 }
 
@@ -192,6 +205,7 @@ TEST_F(ListWindow, DragsWithoutLocalFilesAreRefused) {
         EXPECT_EQ(enter.isAccepted(), c.accepted) << c.data->formats().join(",").toStdString();
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, c.data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(w->filelisting->viewport(), &drop);
+        ASSERT_TRUE(fixtures::waitForLoad(*w));
         EXPECT_EQ(w->gotprog, !c.accepted);
     }
     EXPECT_EQ(column(0), QStringList{"a.jpg"});
@@ -202,6 +216,7 @@ TEST_F(ListWindow, DropThatAddsNothingShowsTheFirstPages) {
     w->thepanel->setSelectedPanelIndex(2);
     w->propertytab->setSelectedPanelIndex(2);
     w->filelisting_DropObject({path("notes.jpg")});
+    ASSERT_TRUE(fixtures::waitForLoad(*w));
     EXPECT_EQ(w->thepanel->SelectedPanelIndex(), 0);
     EXPECT_EQ(w->propertytab->SelectedPanelIndex(), 0);
     EXPECT_EQ(w->counter->text(), "0 Photos");

@@ -53,6 +53,7 @@ protected:
 TEST_F(Painting, ThumbnailsAreDrawnWhileSwitchedOn) {
     const QString photo = bluePhoto("blue.jpg");
     w->filelisting_DropObject({photo, photo});
+    ASSERT_TRUE(fixtures::waitForLoad(*w));
     w->show();
     const int rowHeight = w->filelisting->visualItemRect(w->filelisting->topLevelItem(0)).height();
 
@@ -78,6 +79,7 @@ TEST_F(Painting, ThumbnailsAreDrawnWhileSwitchedOn) {
 // Switching thumbnails on or off repaints the list at once, so the effect shows when switched.
 TEST_F(Painting, TheThumbnailSwitchRepaintsTheList) {
     w->filelisting_DropObject({bluePhoto("switch.jpg")});
+    ASSERT_TRUE(fixtures::waitForLoad(*w));
     w->show();
     QApplication::processEvents();
     PaintCounter counter;
@@ -93,6 +95,7 @@ TEST_F(Painting, TheThumbnailSwitchRepaintsTheList) {
 
 TEST_F(Painting, SelectedRowsAreDrawnLargerInBoldItalic) {
     w->filelisting_DropObject({bluePhoto("text.jpg")});
+    ASSERT_TRUE(fixtures::waitForLoad(*w));
     QImage canvas(300, 62, QImage::Format_RGB32);
     for (bool selected : {false, true}) {
         QPainter painter(&canvas);
@@ -121,6 +124,7 @@ TEST_F(Painting, TheCacheReadsAPhotoAgainOnceItChanges) {
 TEST_F(Painting, APhotoThatBecameAPipeDoesNotStopTheWindow) {
     const QString photo = bluePhoto("was.jpg");
     w->filelisting_DropObject({photo});
+    ASSERT_TRUE(fixtures::waitForLoad(*w));
     ASSERT_EQ(w->filelisting->RowCount(), 1);
     ASSERT_TRUE(QFile::remove(photo));
     PipeGuard guard(photo);
@@ -147,6 +151,7 @@ TEST_F(Painting, ThumbnailsAreDecodedOffTheGuiThread) {
     big = QImage();
     ASSERT_TRUE(fixtures::runExiftool(photo, {"-Orientation#=1"}));
     w->filelisting_DropObject({photo});
+    ASSERT_TRUE(fixtures::waitForLoad(*w));
     w->loadpreviewcheck->setValue(true);
     w->show();
     QApplication::processEvents();

@@ -24,6 +24,7 @@ protected:
         paths = {photo("sel/one.jpg", "2011:01:01 10:00:00"), photo("sel/two.jpg", "2012:02:02 20:00:00"),
                  photo("sel/three.heic", "2013:03:03 13:00:00")};
         w->filelisting_DropObject(paths);
+        ASSERT_TRUE(fixtures::waitForLoad(*w));
         ASSERT_EQ(w->filelisting->RowCount(), 3);
         w->resize(1200, 800);  // the preview's size follows the window's
     }

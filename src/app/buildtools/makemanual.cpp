@@ -189,6 +189,7 @@ int main(int argc, char** argv) {
     const QString photos = home.path() + "/photos";
     QDir().mkpath(photos);
     w.filelisting_DropObject(makePhotos(photos, QString::fromLocal8Bit(argv[3])));
+    while (w.loading()) settle();  // the rows come in off the GUI thread
     settle();
 
     QTextDocument doc;
