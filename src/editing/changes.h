@@ -41,7 +41,7 @@ bool fixedChangeRefused(const FixedChange& change);
 
 // Rewrites the ticked kinds of every taking-part row; every row's summary is rebuilt.
 void applyFixedChange(CellTable& table, const FixedChange& change, const RowFilter& takesPart,
-                      const QLocale& locale = QLocale::system());
+                      const QLocale& locale = QLocale());
 
 // ---- Variable date change ----
 
@@ -65,7 +65,7 @@ struct Shift {
 // Shifts each ticked kind of every taking-part row from its staged date; every row's summary is
 // rebuilt. "Do Nothing" writes no cell at all.
 void applyShift(CellTable& table, const Shift& shift, const RowFilter& takesPart,
-                const QLocale& locale = QLocale::system());
+                const QLocale& locale = QLocale());
 
 // ---- Incremental date change ----
 
@@ -82,7 +82,7 @@ DateValue sequenceDate(const Sequence& sequence, std::int64_t k);
 // Gives the taking-part rows, in list order, the sequence's dates for the ticked kinds (k counts
 // the rows that take part); every row's summary is rebuilt.
 void applySequence(CellTable& table, const Sequence& sequence, const RowFilter& takesPart,
-                   const QLocale& locale = QLocale::system());
+                   const QLocale& locale = QLocale());
 
 // The start menu's items, in order; each takes row 0's staged date of the kind with its index.
 QStringList startMenuItems();
