@@ -10,7 +10,8 @@
 // The kind's index in kDateKinds for its word; -1 for another word.
 int dateKindIndex(const QString& word);
 
-// Writes one kind's displayed cell, then its stored cell, from the date.
+// Writes one kind's displayed cell, then its stored cell, from the date; a date the local clock
+// skips (the spring change) is written as the first time after the gap.
 void writeDateCells(CellTable& table, int row, int kind, const DateValue& date,
                     const QLocale& locale = QLocale());
 
