@@ -30,10 +30,6 @@ std::optional<std::time_t> creationAttribute(const QString& path) {
     return timegm(&tm);
 }
 
-}  // namespace
-
-namespace {
-
 std::time_t makeTime(const DateValue& date, int isdst) {
     struct tm tm {};
     tm.tm_year = date.year - 1900;
