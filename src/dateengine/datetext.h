@@ -31,4 +31,4 @@ QString storedDateText(const DateValue& value);
 QString toolDateText(const DateValue& value);
 
 // The displayed date text: the locale's short date, one blank, its long time (without a zone).
-QString displayedDateText(const DateValue& value, const QLocale& locale = QLocale::system());
+QString displayedDateText(const DateValue& value, const QLocale& locale = QLocale());

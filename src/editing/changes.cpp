@@ -2,6 +2,7 @@
 
 #include "dateengine/datetext.h"
 #include "editing/listdates.h"
+#include "platform/filetimes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -94,19 +95,19 @@ void applyShift(CellTable& table, const Shift& shift, const RowFilter& takesPart
     }
 }
 
-DateValue sequenceDate(const Sequence& sequence, std::int64_t k) {
+DateValue nextSequenceDate(const Sequence& sequence, const DateValue& previous) {
     const std::int64_t unit = sequence.minutes ? 60 : 1;
-    return DateValue::fromSerial(sequence.start.serial() + k * sequence.step * unit);
+    return existingLocalTime(DateValue::fromSerial(previous.serial() + sequence.step * unit));
 }
 
 void applySequence(CellTable& table, const Sequence& sequence, const RowFilter& takesPart, const QLocale& locale) {
     const int n = table.rowCount();
-    std::int64_t k = 0;
+    DateValue d = existingLocalTime(sequence.start);
     for (int r = 0; r < n; ++r) {
         if (takes(takesPart, r)) {
-            const DateValue d = sequenceDate(sequence, k++);
             for (size_t kind = 0; kind < kDateKinds.size(); ++kind)
                 if (sequence.kinds[kind]) writeDateCells(table, r, int(kind), d, locale);
+            d = nextSequenceDate(sequence, d);
         }
         updateFullDate(table, r);
     }

@@ -1,7 +1,8 @@
 #pragma once
 // The editing panels' operations over rows of cells: the fixed change, the shift, the sequence,
 // and the small rules of the pages. Every date is a wall-clock value; nothing passes through the
-// local zone, so a daylight-saving change never bends a result.
+// local zone, so a daylight-saving change never bends a result; only a time the clock skips is
+// moved on to the first time after the gap when it is written into the list.
 
 #include "photolist/celltable.h"
 #include "platform/datevalue.h"
@@ -41,7 +42,7 @@ bool fixedChangeRefused(const FixedChange& change);
 
 // Rewrites the ticked kinds of every taking-part row; every row's summary is rebuilt.
 void applyFixedChange(CellTable& table, const FixedChange& change, const RowFilter& takesPart,
-                      const QLocale& locale = QLocale::system());
+                      const QLocale& locale = QLocale());
 
 // ---- Variable date change ----
 
@@ -65,7 +66,7 @@ struct Shift {
 // Shifts each ticked kind of every taking-part row from its staged date; every row's summary is
 // rebuilt. "Do Nothing" writes no cell at all.
 void applyShift(CellTable& table, const Shift& shift, const RowFilter& takesPart,
-                const QLocale& locale = QLocale::system());
+                const QLocale& locale = QLocale());
 
 // ---- Incremental date change ----
 
@@ -76,13 +77,15 @@ struct Sequence {
     KindChoice kinds{};
 };
 
-// The k-th date of the sequence: start + k x step.
-DateValue sequenceDate(const Sequence& sequence, std::int64_t k);
+// The date after `previous` in the sequence: one step on. A date the local clock skips (the
+// spring change) becomes the first time after the gap, and the sequence steps on from there, so
+// it stays strictly increasing on the wall clock and on disk.
+DateValue nextSequenceDate(const Sequence& sequence, const DateValue& previous);
 
-// Gives the taking-part rows, in list order, the sequence's dates for the ticked kinds (k counts
-// the rows that take part); every row's summary is rebuilt.
+// Gives the taking-part rows, in list order, the sequence's dates for the ticked kinds, the
+// first the start (or the first time after it the clock shows); every row's summary is rebuilt.
 void applySequence(CellTable& table, const Sequence& sequence, const RowFilter& takesPart,
-                   const QLocale& locale = QLocale::system());
+                   const QLocale& locale = QLocale());
 
 // The start menu's items, in order; each takes row 0's staged date of the kind with its index.
 QStringList startMenuItems();

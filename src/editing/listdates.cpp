@@ -1,6 +1,7 @@
 #include "editing/listdates.h"
 
 #include "dateengine/datetext.h"
+#include "platform/filetimes.h"
 
 int dateKindIndex(const QString& word) {
     for (size_t k = 0; k < kDateKinds.size(); ++k)
@@ -8,7 +9,10 @@ int dateKindIndex(const QString& word) {
     return -1;
 }
 
-void writeDateCells(CellTable& table, int row, int kind, const DateValue& date, const QLocale& locale) {
+void writeDateCells(CellTable& table, int row, int kind, const DateValue& staged, const QLocale& locale) {
+    // A time the local clock skips is staged as the first time after the gap, so the list shows
+    // what the file dates will get and the EXIF date agrees with them.
+    const DateValue date = existingLocalTime(staged);
     const DateKindCells& cells = kDateKinds.at(size_t(kind));
     table.setCell(row, cells.displayed, displayedDateText(date, locale));
     table.setCell(row, cells.stored, storedDateText(date));

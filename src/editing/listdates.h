@@ -10,15 +10,16 @@
 // The kind's index in kDateKinds for its word; -1 for another word.
 int dateKindIndex(const QString& word);
 
-// Writes one kind's displayed cell, then its stored cell, from the date.
+// Writes one kind's displayed cell, then its stored cell, from the date; a date the local clock
+// skips (the spring change) is written as the first time after the gap.
 void writeDateCells(CellTable& table, int row, int kind, const DateValue& date,
-                    const QLocale& locale = QLocale::system());
+                    const QLocale& locale = QLocale());
 
 // Rebuilds the row's summary cell from its three displayed cells.
 void updateFullDate(CellTable& table, int row);
 
 // Every row's three dates become that row's staged date of the given kind.
-void setAllToDate(CellTable& table, int kind, const QLocale& locale = QLocale::system());
+void setAllToDate(CellTable& table, int kind, const QLocale& locale = QLocale());
 
 // Every row's staged and displayed dates go back to its loaded dates.
-void revertAllDates(CellTable& table, const QLocale& locale = QLocale::system());
+void revertAllDates(CellTable& table, const QLocale& locale = QLocale());

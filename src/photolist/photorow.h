@@ -51,7 +51,7 @@ QString summaryCell(const QString& creation, const QString& modification, const 
 
 // The row of a photo whose dates were just read.
 PhotoRow buildPhotoRow(const QString& name, const QString& path, const FileDates& dates,
-                       const QLocale& locale = QLocale::system());
+                       const QLocale& locale = QLocale());
 
 // Reads the photo's dates and builds its row; nothing when the file is gone. Any thread: the
 // loader's worker reads here, so the shared filedates is left alone.

@@ -1,6 +1,7 @@
 #include "platform/datetimecontrols.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QRegularExpression>
 
 QString fourDigitYearFormat(const QString& shortFormat) {
@@ -19,20 +20,44 @@ QString timeControlFormat(const QLocale& locale) {
 
 namespace {
 // Wall-clock values never pass through the local zone in the widget: UTC time has no gaps.
-void zoneFree(QDateTimeEdit* edit) {
+// The value changes when an entry is finished (Enter, focus leaving, the arrows, the calendar),
+// never on a half-typed one: its handlers correct what they are given.
+void setUp(QDateTimeEdit* edit, const QLocale& locale) {
     edit->setTimeSpec(Qt::UTC);
+    edit->setLocale(locale);
+    edit->setKeyboardTracking(false);
+    edit->setFrame(false);
 }
 }  // namespace
 
+bool FieldTyping::before(QDateTimeEdit* edit, QLineEdit* line, const QKeyEvent* event) {
+    const QString key = event->text();
+    const bool field = !key.isEmpty() && key.front().isLetterOrNumber();
+    const bool separator = !key.isEmpty() && key.front().isPrint() && !field;
+    // The widget moves on by itself when a field is full; the separator typed after it ends
+    // that same field and must not skip the next one.
+    if (separator && advanced) return true;
+    advanced = false;
+    // Over a selection of the whole text (select all, or after Enter) the widget would take the
+    // key as the whole new text and refuse it; the entry starts in the first field instead.
+    if (field && edit->sectionCount() > 1 && line->selectedText() == line->text())
+        edit->setSelectedSection(edit->sectionAt(0));
+    fieldBefore = field ? edit->currentSectionIndex() : -1;
+    return false;
+}
+
+void FieldTyping::after(const QDateTimeEdit* edit) {
+    advanced = fieldBefore >= 0 && edit->currentSectionIndex() != fieldBefore;
+    fieldBefore = -1;
+}
+
 DateControl::DateControl(QWidget* parent, const QLocale& locale) : QDateEdit(parent) {
     value = ::DateValue::fromFields(2016, 4, 14, 0, 0, 0);
-    zoneFree(this);
-    setLocale(locale);
+    setUp(this, locale);
     setMinimumDate(QDate(100, 1, 1));
     setMaximumDate(QDate(9999, 12, 31));
     setCalendarPopup(true);
     setDisplayFormat(fourDigitYearFormat(locale.dateFormat(QLocale::ShortFormat)));
-    setFrame(false);
     setDate(value.qdate());
     connect(this, &QDateEdit::dateChanged, this, &DateControl::edited);
 }
@@ -68,7 +93,12 @@ void DateControl::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    if (typing.before(this, lineEdit(), event)) {
+        event->accept();
+        return;
+    }
     QDateEdit::keyPressEvent(event);
+    typing.after(this);
 }
 
 void DateControl::focusOutEvent(QFocusEvent* event) {
@@ -78,10 +108,8 @@ void DateControl::focusOutEvent(QFocusEvent* event) {
 
 TimeControl::TimeControl(QWidget* parent, const QLocale& locale) : QTimeEdit(parent) {
     value = ::DateValue::fromFields(2016, 4, 14, 0, 0, 0);
-    zoneFree(this);
-    setLocale(locale);
+    setUp(this, locale);
     setDisplayFormat(timeControlFormat(locale));
-    setFrame(false);
     setTime(value.qtime());
     connect(this, &QTimeEdit::timeChanged, this, &TimeControl::edited);
 }
@@ -109,5 +137,10 @@ void TimeControl::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    if (typing.before(this, lineEdit(), event)) {
+        event->accept();
+        return;
+    }
     QTimeEdit::keyPressEvent(event);
+    typing.after(this);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Date and time entry. Each control holds its own wall-clock value (no zone); the widget only
 // shows it. A write from code that changes the value raises ValueChanged(false) once, inside the
-// write; an edit by the user raises ValueChanged(true).
+// write; an entry by the user raises ValueChanged(true) once it is finished. They show the
+// default locale's forms (the system's unless the program sets another).
 
 #include "platform/datevalue.h"
 
@@ -10,16 +11,31 @@
 #include <QTimeEdit>
 #include <functional>
 
+class QLineEdit;
+
 // The locale's short date form with a four-digit year.
 QString fourDigitYearFormat(const QString& shortFormat);
 // The locale's long time form (seconds, its 12- or 24-hour form) without the zone name.
 QString timeControlFormat(const QLocale& locale);
 
+// Typing a whole date or time into the widget's fields, as it is read: keys typed over the whole
+// text start in the first field, and a separator typed after a field the widget already left
+// (because it was full) is taken as the end of that field.
+class FieldTyping {
+public:
+    bool before(QDateTimeEdit* edit, QLineEdit* line, const QKeyEvent* event);  // True: key used up
+    void after(const QDateTimeEdit* edit);
+
+private:
+    int fieldBefore = -1;
+    bool advanced = false;
+};
+
 // Shows the date of its value; the time of day it holds is kept as written.
 class DateControl : public QDateEdit {
     Q_OBJECT
 public:
-    explicit DateControl(QWidget* parent = nullptr, const QLocale& locale = QLocale::system());
+    explicit DateControl(QWidget* parent = nullptr, const QLocale& locale = QLocale());
     ::DateValue DateValue() const { return value; }
     void setDateValue(const ::DateValue& v);
     int Year() const { return value.year; }
@@ -36,6 +52,7 @@ protected:
 
 private:
     void edited(QDate date);
+    FieldTyping typing;
     ::DateValue value;
     bool writing = false;
 };
@@ -44,7 +61,7 @@ private:
 class TimeControl : public QTimeEdit {
     Q_OBJECT
 public:
-    explicit TimeControl(QWidget* parent = nullptr, const QLocale& locale = QLocale::system());
+    explicit TimeControl(QWidget* parent = nullptr, const QLocale& locale = QLocale());
     ::DateValue TimeValue() const { return value; }
     void setTimeValue(const ::DateValue& v);
     int Hours() const { return value.hour; }
@@ -60,6 +77,7 @@ protected:
 
 private:
     void edited(QTime time);
+    FieldTyping typing;
     ::DateValue value;
     bool writing = false;
 };

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -86,13 +87,45 @@ QString DateValue::sqlDateTime() const {
     return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", year, month, day, hour, minute, second);
 }
 
-QString longTimeFormatWithoutZone(const QLocale& locale) {
-    QString format;
-    bool quoted = false;
-    for (QChar c : locale.timeFormat(QLocale::LongFormat)) {
-        if (c == u'\'') quoted = !quoted;
-        if (!quoted && c == u't') continue;
-        format += c;
+namespace {
+
+// Blanks and commas join the zone to the rest of the time ("HH:mm:ss, t").
+bool joinsZone(QChar c) { return c.isSpace() || c == u','; }
+
+QString withoutZoneJoiners(QString before, QString after) {
+    const auto trim = [&] {
+        while (!before.isEmpty() && joinsZone(before.back())) before.chop(1);
+        while (!after.isEmpty() && joinsZone(after.front())) after.remove(0, 1);
+    };
+    trim();
+    // A zone in brackets ("(t)", "[t]") takes its brackets with it.
+    for (const auto& [open, close] : {std::pair{u'(', u')'}, std::pair{u'[', u']'}}) {
+        if (!before.isEmpty() && before.back() == open && !after.isEmpty() && after.front() == close) {
+            before.chop(1);
+            after.remove(0, 1);
+            trim();
+        }
     }
-    return format.trimmed();
+    return before.isEmpty() || after.isEmpty() ? before + after : before + u' ' + after;
+}
+
+}  // namespace
+
+QString longTimeFormatWithoutZone(const QLocale& locale) {
+    const QString format = locale.timeFormat(QLocale::LongFormat);
+    QString before, after;
+    bool quoted = false, zoneSeen = false;
+    for (QChar c : format) {
+        if (c == u'\'') quoted = !quoted;
+        QString& part = zoneSeen ? after : before;
+        if (!quoted && c == u't') {
+            zoneSeen = true;
+            continue;
+        }
+        // The locale's day period ("B", as in "Bh:mm:ss") is not a letter Qt knows: it would
+        // show as a stray "B" beside a 24-hour clock. Qt's AM/PM marker stands in for it.
+        if (!quoted && c == u'B') part += QStringLiteral("AP");
+        else part += c;
+    }
+    return withoutZoneJoiners(before, after).trimmed();
 }

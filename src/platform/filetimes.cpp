@@ -30,9 +30,7 @@ std::optional<std::time_t> creationAttribute(const QString& path) {
     return timegm(&tm);
 }
 
-}  // namespace
-
-std::time_t localToTime(const DateValue& date) {
+std::time_t makeTime(const DateValue& date, int isdst) {
     struct tm tm {};
     tm.tm_year = date.year - 1900;
     tm.tm_mon = date.month - 1;
@@ -40,9 +38,31 @@ std::time_t localToTime(const DateValue& date) {
     tm.tm_hour = date.hour;
     tm.tm_min = date.minute;
     tm.tm_sec = date.second;
-    tm.tm_isdst = -1;
+    tm.tm_isdst = isdst;
     return mktime(&tm);
 }
+
+}  // namespace
+
+std::time_t localToTime(const DateValue& date) {
+    // mktime alone answers by what it was asked before where the clock shows a date twice (the
+    // autumn change) and may land on either side. The earlier reading is taken, and a date the
+    // clock skips (the spring change) gets the first second after the gap, so one date always
+    // gives one time and a later date never an earlier one.
+    const std::time_t guess = makeTime(date, -1);
+    std::optional<std::time_t> shown;
+    for (const std::time_t t : {guess, makeTime(date, 0), makeTime(date, 1)})
+        if (timeToLocal(t) == date && (!shown || t < *shown)) shown = t;
+    if (shown) return *shown;
+    std::time_t before = guess - 2 * 86400, after = guess + 2 * 86400;
+    while (after - before > 1) {
+        const std::time_t middle = before + (after - before) / 2;
+        (timeToLocal(middle) > date ? after : before) = middle;
+    }
+    return after;
+}
+
+DateValue existingLocalTime(const DateValue& date) { return timeToLocal(localToTime(date)); }
 
 DateValue timeToLocal(std::time_t t) {
     struct tm tm {};

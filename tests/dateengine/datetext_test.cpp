@@ -72,3 +72,43 @@ TEST(DateText, DisplayedTextIsShortDateBlankLongTimeWithoutZone) {
         EXPECT_EQ(shown, shown.trimmed());
     }
 }
+
+// Where the locale writes its zone in brackets or after a comma, the brackets and the comma go
+// with it; a day period Qt cannot write ("B") shows as the locale's AM/PM marker.
+TEST(DateText, TheLongTimeLosesItsZoneWithWhatJoinsIt) {
+    struct Case {
+        const char* locale;
+        const char* format;
+        const char* time;
+    } cases[] = {
+        {"ca_ES", "H:mm:ss", "15:27:11"},
+        {"eu_ES", "HH:mm:ss", "15:27:11"},
+        {"be_BY", "HH:mm:ss", "15:27:11"},
+        {"sq_AL", "h:mm:ss AP", nullptr},
+        {"zh_TW", "APh:mm:ss", "下午3:27:11"},
+        {"yue_HK", "APh:mm:ss", "下午3:27:11"},
+        {"zh_HK", "APh:mm:ss", "下午3:27:11"},
+        {"my_MM", "HH:mm:ss", nullptr},
+        {"nds_DE", "'Klock' H.mm:ss", "Klock 15.27:11"},
+        {"bg_BG", "H:mm:ss 'ч'.", "15:27:11 ч."},
+        {"de_DE", "HH:mm:ss", "15:27:11"},
+        {"en_US", "h:mm:ss AP", "3:27:11 PM"},
+    };
+    const DateValue v{2024, 7, 13, 15, 27, 11};
+    for (const Case& c : cases) {
+        const QLocale locale(c.locale);
+        EXPECT_EQ(longTimeFormatWithoutZone(locale), c.format) << c.locale;
+        const QString shown = displayedDateText(v, locale);
+        const QString date = locale.toString(v.qdate(), QLocale::ShortFormat);
+        if (c.time) {
+            EXPECT_EQ(shown, date + u' ' + QString::fromUtf8(c.time)) << c.locale;
+        }
+    }
+    // No locale leaves brackets, a comma, a blank or a zone name behind.
+    for (const QLocale& locale : QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory)) {
+        const QString time = locale.toString(v.qtime(), longTimeFormatWithoutZone(locale));
+        const std::string trace = locale.name().toStdString() + " " + time.toStdString();
+        EXPECT_FALSE(time.contains(u"()") || time.contains(u"[]") || time.contains(u"UTC")) << trace;
+        EXPECT_FALSE(time.isEmpty() || time.back().isSpace() || time.back() == u',' || time.front().isSpace()) << trace;
+    }
+}

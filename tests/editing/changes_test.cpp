@@ -281,8 +281,56 @@ TEST(Sequence, StrictlyIncreasingWhenTheClocksGoBack) {
     applySequence(t, s, {}, kLocale);
     for (int r = 1; r < 200; ++r) EXPECT_LT(stored(t, r - 1, 0), stored(t, r, 0)) << r;
     EXPECT_EQ(stored(t, 1, 0), "2021-10-31 02:40:00");
-    EXPECT_EQ(stored(t, 199, 0), sequenceDate(s, 199).sqlDateTime());
-    EXPECT_EQ(sequenceDate(s, 199).serial() - s.start.serial(), 19900 * 60);
+    EXPECT_EQ(stored(t, 199, 0), DateValue::fromSerial(s.start.serial() + 199 * 100 * 60).sqlDateTime());
+}
+
+// The hour the clock skips at the spring change, in two zones: a staged time in it becomes the
+// first time after it (03:00:00) in every operation, and a sequence steps on from there.
+TEST(SpringGap, EveryOperationStagesTheFirstTimeAfterTheGap) {
+    struct Zone {
+        const char* tz;
+        int month, day;  // the spring change of 2024; its gap runs from 02:00 to 03:00
+    } zones[] = {{"Europe/Berlin", 3, 31}, {"America/New_York", 3, 10}};
+    for (const Zone& z : zones) {
+        SCOPED_TRACE(z.tz);
+        fixtures::ScopedTimeZone scope(z.tz);
+        const auto at = [&](int h, int m, int sec = 0) { return DateValue{2024, z.month, z.day, h, m, sec}; };
+        const auto text = [&](int h, int m, int sec = 0) { return at(h, m, sec).sqlDateTime(); };
+
+        // Sequence: 01:00 + 30 minutes; also one that starts inside the gap.
+        RowsTable t = rows(5);
+        applySequence(t, {at(1, 0), 30, true, {true, true, true}}, {}, kLocale);
+        const QString want[] = {text(1, 0), text(1, 30), text(3, 0), text(3, 30), text(4, 0)};
+        for (int r = 0; r < 5; ++r)
+            for (int kind = 0; kind < 3; ++kind) expectKind(t, r, kind, want[r]);
+        t = rows(3);
+        applySequence(t, {at(2, 59, 30), 20, false, {false, false, true}}, {}, kLocale);
+        expectKind(t, 0, 2, text(3, 0));
+        expectKind(t, 1, 2, text(3, 0, 20));
+        expectKind(t, 2, 2, text(3, 0, 40));
+
+        // Fixed change to 02:30 on that day.
+        t = rows(2);
+        FixedChange fixed;
+        fixed[0] = {true, true, at(0, 0), at(2, 30)};
+        fixed[2] = {true, true, at(0, 0), at(2, 30)};
+        applyFixedChange(t, fixed, {}, kLocale);
+        for (int r = 0; r < 2; ++r) {
+            expectKind(t, r, 0, text(3, 0));
+            expectKind(t, r, 2, text(3, 0));
+        }
+
+        // Shift into the gap: never behind a photo that was after it before.
+        t = rows(4);
+        const DateValue before[] = {at(0, 59, 59), at(1, 0), at(1, 30), at(2, 0)};
+        for (int r = 0; r < 4; ++r) writeDateCells(t, r, 1, before[r], kLocale);
+        applyShift(t, {ShiftDirection::add, {0, 0, 0, 1, 0, 0}, {false, true, false}}, {}, kLocale);
+        expectKind(t, 0, 1, text(1, 59, 59));
+        expectKind(t, 1, 1, text(3, 0));
+        expectKind(t, 2, 1, text(3, 0));
+        expectKind(t, 3, 1, text(4, 0));  // 02:00 was staged as 03:00 already
+        expectSummariesRebuilt(t);
+    }
 }
 
 // ---- Small rules ----

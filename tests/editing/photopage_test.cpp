@@ -233,3 +233,25 @@ TEST_F(PhotoPage, ClearingAndDeleteWriteNothingIntoTheList) {
     w->revert->click();
     EXPECT_EQ(rows(), fresh);
 }
+
+// A time the clock skips, entered on the page, reaches the row as the first time after the gap.
+TEST_F(PhotoPage, ATimeTheClockSkipsIsStagedAsTheFirstTimeAfterIt) {
+    struct Zone {
+        const char* tz;
+        QDate day;
+    } zones[] = {{"Europe/Berlin", QDate(2024, 3, 31)}, {"America/New_York", QDate(2024, 3, 10)}};
+    for (const Zone& z : zones) {
+        fixtures::ScopedTimeZone scope(z.tz);
+        for (bool newStyle : {true, false}) {
+            SCOPED_TRACE(std::string(z.tz) + (newStyle ? " new style" : " old style"));
+            w->dorevertalldates();
+            w->setupdates(1);
+            const Page p = page(newStyle);
+            userSetsDate(p.date[1], z.day);
+            userSetsTime(p.time[1], QTime(2, 30, 0));
+            const QString want = z.day.toString(Qt::ISODate) + " 03:00:00";
+            EXPECT_EQ(staged(1, 1), want);
+            EXPECT_EQ(cell(1, 2), displayedDateText(sqldatetodate(want)));
+        }
+    }
+}

@@ -81,6 +81,9 @@ TEST(DateTimeControls, ShowAFourDigitYearAndSeconds) {
     struct Case times[] = {
         {"fi_FI", "H.mm.ss"}, {"da_DK", "HH.mm.ss"}, {"de_DE", "HH:mm:ss"}, {"en_US", "h:mm:ss AP"},
         {"zh_CN", "HH:mm:ss"}, {"C", "HH:mm:ss"},
+        // the zone's brackets and comma go with it
+        {"ca_ES", "H:mm:ss"}, {"eu_ES", "HH:mm:ss"}, {"be_BY", "HH:mm:ss"}, {"sq_AL", "h:mm:ss AP"},
+        {"zh_TW", "APh:mm:ss"}, {"yue_HK", "APh:mm:ss"},
     };
     for (const Case& c : times) {
         EXPECT_EQ(timeControlFormat(QLocale(c.in)), c.out) << c.in;
@@ -90,6 +93,9 @@ TEST(DateTimeControls, ShowAFourDigitYearAndSeconds) {
     TimeControl finnish(nullptr, QLocale("fi_FI"));
     finnish.setTimeValue(DateValue::fromFields(2016, 4, 14, 13, 5, 9));
     EXPECT_EQ(finnish.text(), "13.05.09");
+    TimeControl taiwan(nullptr, QLocale("zh_TW"));
+    taiwan.setTimeValue(DateValue::fromFields(2016, 4, 14, 15, 27, 21));
+    EXPECT_EQ(taiwan.text(), QString::fromUtf8("下午3:27:21"));
 
     for (const char* name : {"en_US", "de_DE", "ja_JP", "C"}) {
         DateControl date(nullptr, QLocale(name));

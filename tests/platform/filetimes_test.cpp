@@ -95,3 +95,55 @@ TEST(FileTimes, LinksAreFollowed) {
     EXPECT_EQ(fileModificationDate(target), (DateValue{2010, 5, 5, 5, 5, 5}));
     EXPECT_EQ(fileCreationDate(target), (DateValue{2009, 5, 5, 5, 5, 5}));
 }
+
+// Around the clock changes the file dates follow the wall clock's order: a date the clock skips
+// lands on the first second after the gap (never before it, never on a time of its own), one it
+// shows twice on the earlier of its two times whatever was converted before.
+TEST(FileTimes, ClockChangesKeepTheOrderOnDisk) {
+    struct Zone {
+        const char* tz;
+        int springMonth, springDay;  // 2024; 02:00 to 03:00 skipped
+        int autumnMonth, autumnDay, repeated;  // the hour shown twice
+    } zones[] = {{"Europe/Berlin", 3, 31, 10, 27, 2}, {"America/New_York", 3, 10, 11, 3, 1}};
+    QTemporaryDir dir;
+    for (const Zone& z : zones) {
+        SCOPED_TRACE(z.tz);
+        fixtures::ScopedTimeZone scope(z.tz);
+        const auto spring = [&](int h, int m, int s = 0) { return DateValue{2024, z.springMonth, z.springDay, h, m, s}; };
+        const auto autumn = [&](int h, int m, int s = 0) { return DateValue{2024, z.autumnMonth, z.autumnDay, h, m, s}; };
+
+        for (const DateValue& gap : {spring(2, 0), spring(2, 30), spring(2, 59, 59)}) {
+            EXPECT_EQ(existingLocalTime(gap), spring(3, 0)) << gap.sqlDateTime().toStdString();
+            EXPECT_EQ(localToTime(gap), localToTime(spring(3, 0)));
+        }
+        EXPECT_EQ(localToTime(spring(3, 0)) - localToTime(spring(1, 59, 59)), 1);
+        EXPECT_EQ(existingLocalTime(spring(1, 59, 59)), spring(1, 59, 59));
+
+        // Either reading of the repeated hour can be mktime's answer, by what it was asked last.
+        const int h = z.repeated;
+        const std::time_t first = localToTime(autumn(h - 1, 59, 59)) + 1;
+        for (const DateValue& asked : {DateValue{2024, 1, 15, 12, 0, 0}, DateValue{2024, 7, 15, 12, 0, 0}}) {
+            localToTime(asked);
+            EXPECT_EQ(localToTime(autumn(h, 0)), first);
+            EXPECT_EQ(localToTime(autumn(h, 30)), first + 1800);
+            EXPECT_EQ(timeToLocal(localToTime(autumn(h, 30))), autumn(h, 30));
+        }
+
+        // A staged sequence over both changes, set on files: strictly increasing, read back as staged.
+        const DateValue staged[] = {spring(1, 30), spring(2, 0), spring(2, 30), spring(3, 0), spring(3, 30),
+                                    autumn(h - 1, 30), autumn(h, 0), autumn(h, 30), autumn(h + 1, 0)};
+        std::time_t last = 0;
+        for (std::size_t i = 0; i < std::size(staged); ++i) {
+            const QString p = dir.filePath(QString("%1-%2.jpg").arg(z.springDay).arg(i));
+            ASSERT_TRUE(fixtures::makeTextFile(p));
+            ASSERT_TRUE(setFileModificationDate(p, staged[i]));
+            ASSERT_TRUE(setFileCreationDate(p, staged[i]));
+            EXPECT_EQ(fileModificationDate(p), existingLocalTime(staged[i])) << i;
+            EXPECT_EQ(fileCreationDate(p), existingLocalTime(staged[i])) << i;
+            struct stat st {};
+            ASSERT_EQ(stat(p.toUtf8().constData(), &st), 0);
+            EXPECT_GE(st.st_mtime, last) << i;  // the gap's three times land on one second
+            last = st.st_mtime;
+        }
+    }
+}

@@ -220,3 +220,38 @@ TEST_F(RunWindow, AnotherUsersPhotoIsLeftAsItIsAndListed) {
     EXPECT_EQ(modificationOf(theirs), modification);
     EXPECT_EQ(exifOf(mine), "2015:03:04 05:06:07");
 }
+
+// An incremental sequence over the hour the clock skips, staged with the page's own controls and
+// written: each photo's EXIF and file dates are the list's, strictly increasing.
+TEST_F(RunWindow, ASequenceOverTheSpringChangeIsWrittenAsListed) {
+    struct Zone {
+        const char* tz;
+        QDate day;
+    } zones[] = {{"Europe/Berlin", QDate(2024, 3, 31)}, {"America/New_York", QDate(2024, 3, 10)}};
+    for (const Zone& z : zones) {
+        SCOPED_TRACE(z.tz);
+        fixtures::ScopedTimeZone scope(z.tz);
+        w->clearlist();
+        QStringList photos;
+        for (int i = 0; i < 5; ++i) list(photos.emplace_back(photo(QString("%1/%2.jpg").arg(z.day.day()).arg(i))));
+        w->incdate->setDateValue(DateValue::fromQt(z.day, QTime(0, 0)));
+        w->inctime->setTimeValue(DateValue::fromQt(z.day, QTime(1, 0)));
+        w->incvalue->setSelectedRowIndex(29);  // "30"
+        w->inctype->setSelectedRowIndex(1);    // "Minutes"
+        for (CheckBox* box : {w->inccreationdate, w->incmodificationdate, w->incexifdate}) box->setValue(true);
+        w->updateallinc->click();
+        const QString day = z.day.toString(Qt::ISODate);
+        const QString want[] = {day + " 01:00:00", day + " 01:30:00", day + " 03:00:00", day + " 03:30:00",
+                                day + " 04:00:00"};
+        for (int i = 0; i < 5; ++i) ASSERT_EQ(w->filelisting->CellTextAt(i, 6), want[i]) << i;
+
+        changeNow();
+        ASSERT_TRUE(waitForEnd());
+        EXPECT_TRUE(w->faillist.get().isEmpty());
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(exifOf(photos[i]), toolText(want[i])) << i;
+            EXPECT_EQ(modificationOf(photos[i]), want[i]) << i;
+            EXPECT_EQ(creationOf(photos[i]), want[i]) << i;
+        }
+    }
+}
