@@ -19,6 +19,9 @@ enum class WriteResult {
     ExiftoolFailed,   // exiftool could not be started or ended with an error
     CannotPutXmp,     // the toolkit cannot write XMP into this file
     DateNotTaken,     // the file system did not take a date
+    NoRoom,           // the disk is full: the photo is as it was
+    TornPhoto,        // the photo is cut short (or an interrupted write could not be undone): not written
+    ExifDatesKept,    // the XMP dates were written, the EXIF ones not: they would have moved other tags
 };
 
 // A short English text for a result, for lists of failures.
@@ -41,5 +44,10 @@ ExifRoute exifRouteFor(const QString& path);
 
 // Writes the tool date text ("YYYY:MM:DD HH:MM:SS") into the photo's EXIF dates, leaving the
 // file's own dates as they were. Only a regular file is written, one write of a photo at a time.
-// The worker number plays no part.
+// Killed or out of room at any moment, the photo is left old or new. The worker number plays no
+// part.
 WriteResult updateexiftooldatenonstore(const QString& path, const QString& date, int worker = 1);
+
+// Puts a photo back as it was when a write of it was killed halfway (it takes the photo's write
+// lock). Every access of a photo's content comes here first. False when that could not be done.
+bool finishInterruptedWrite(const QString& path);
