@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <sys/prctl.h>
 
 namespace {
 
@@ -26,7 +27,14 @@ ExfatCard::ExfatCard(int megabytes) {
         why_ = "no loop device (not root?)";
         return;
     }
-    if (!run("mount.exfat-fuse", {device_, mnt})) {
+    // The FUSE daemon must not become this process's orphan to reap: a test that waits for all
+    // its orphans would wait for it.
+    int reaper = 0;
+    prctl(PR_GET_CHILD_SUBREAPER, &reaper);
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+    const bool mounted = run("mount.exfat-fuse", {device_, mnt});
+    prctl(PR_SET_CHILD_SUBREAPER, reaper);
+    if (!mounted) {
         why_ = "mount.exfat-fuse failed (no FUSE?)";
         return;
     }
