@@ -184,9 +184,9 @@ bool finishInterruptedWrite(const QString& path) {
     // The XMP route writes the file a link names, exiftool the name it is given.
     const QFileInfo info(path);
     bool restored = true;
+    const PhotoWriteLock lock(path);
     for (const QString& file : {info.absoluteFilePath(), info.canonicalFilePath()}) {
-        if (file.isEmpty() || !QFileInfo(recoveryCopyPath(file)).isFile()) continue;
-        const PhotoWriteLock lock(path);
+        if (file.isEmpty()) continue;
         restored = restoreInterruptedWrite(file) && restored;
     }
     return restored;
