@@ -1,6 +1,7 @@
 #include "dateengine/datereading.h"
 
 #include "dateengine/datetext.h"
+#include "dateengine/datewriting.h"
 #include "platform/filetimes.h"
 #include "platform/imagesource.h"
 
@@ -8,6 +9,7 @@ FileDates filedates;
 
 std::optional<FileDates> readfiledates(const QString& path, const QString& kind) {
     if (!fileExists(path)) return std::nullopt;
+    finishInterruptedWrite(path);
     FileDates dates;
     dates.creationdate = fileCreationDate(path);
     dates.modificationdate = fileModificationDate(path);

@@ -5,6 +5,7 @@
 #include "dateengine/photolock.h"
 #include "platform/filetimes.h"
 #include "platform/paths.h"
+#include "platform/photorecovery.h"
 #include "platform/process.h"
 #include "platform/xmpfiles.h"
 
@@ -64,7 +65,13 @@ bool writeThroughXmp(const QString& path, const QString& date, WriteResult& resu
         }
         files.putXmp(meta);
         files.closeFile(kXmpCloseSafeUpdate);
-        result = WriteResult::Written;
+        result = files.exifDatesWritten() ? WriteResult::Written : WriteResult::ExifDatesKept;
+        return true;
+    } catch (const XmpNoRoom&) {
+        result = WriteResult::NoRoom;  // exiftool would need the room too
+        return true;
+    } catch (const XmpTornPhoto&) {
+        result = WriteResult::TornPhoto;
         return true;
     } catch (const std::exception&) {
         return false;
@@ -82,13 +89,31 @@ WriteResult writeThroughExiftool(const QString& path, const QString& date) {
     const bool leftoverBefore = QFileInfo::exists(leftover) || QFileInfo(leftover).isSymLink();
     const QStringList arguments{file, QStringLiteral("-time:all="), QStringLiteral("-alldates=") + date,
                                 QStringLiteral("-m"), QStringLiteral("-overwrite_original_in_place")};
+    // exiftool copies its new file back over the photo: a copy of the photo as it was stands
+    // beside it until that is done.
+    QFile photo(file);
+    if (!photo.open(QIODevice::ReadOnly)) return WriteResult::ExiftoolFailed;
+    const QByteArray before = photo.readAll();
+    photo.close();
+    if (!photoLooksWhole(before)) return WriteResult::TornPhoto;
+    try {
+        saveRecoveryCopy(file, before);
+    } catch (const PhotoWriteError& e) {
+        return e.noRoom ? WriteResult::NoRoom : WriteResult::ExiftoolFailed;
+    }
     bool written = false;
     if (file.contains(u'\n') || file.contains(u'\r'))
         written = launchAndWait(exiftoolLocation(), arguments) == 0;  // a name no argument line can carry
     else if (const auto reply = runInLongLivedExiftool(arguments))
         written = exiftoolReplyWrote(*reply);
     if (!leftoverBefore && QFileInfo(leftover).isFile()) QFile::remove(leftover);
-    return written ? WriteResult::Written : WriteResult::ExiftoolFailed;
+    if (written && photoFileLooksWhole(file)) {
+        dropRecoveryCopy(file);
+        return WriteResult::Written;
+    }
+    // A failed write may have cut the photo (a full disk while the new file was copied back).
+    if (!restoreInterruptedWrite(file)) return WriteResult::TornPhoto;
+    return WriteResult::ExiftoolFailed;
 }
 
 }  // namespace
@@ -109,6 +134,10 @@ QString writeResultText(WriteResult result) {
         case WriteResult::NoCreationDate: return QStringLiteral("the creation date cannot be kept on this file system");
         case WriteResult::NoBackupCopy: return QStringLiteral("not written: no backup copy could be made");
         case WriteResult::Failed: return QStringLiteral("an error stopped the write");
+        case WriteResult::NoRoom: return QStringLiteral("no room on the disk; the photo was left as it was");
+        case WriteResult::TornPhoto: return QStringLiteral("the photo file is damaged (cut short); it was not written");
+        case WriteResult::ExifDatesKept:
+            return QStringLiteral("only the XMP dates were written; the EXIF dates could not be set without moving other tags");
     }
     return {};
 }
@@ -149,12 +178,26 @@ WriteResult updateexiftooldatenonstore(const QString& path, const QString& date,
     if (!fileWritable(path)) return WriteResult::NotWritable;
 
     const PhotoWriteLock lock(path);
+    if (!finishInterruptedWrite(path)) return WriteResult::TornPhoto;
     // The file's own dates are the file-date write's to set; a revert run must not move them. A
     // write this user could not give its dates back to is not made.
     const auto times = fileTimes(path);
     if (!times || !restoreFileTimes(path, *times)) return WriteResult::TimesLocked;
     WriteResult result = WriteResult::Written;
     if (route != ExifRoute::Xmp || !writeThroughXmp(path, date, result)) result = writeThroughExiftool(path, date);
-    if (result == WriteResult::Written && !restoreFileTimes(path, *times)) return WriteResult::DateNotTaken;
+    if ((result == WriteResult::Written || result == WriteResult::ExifDatesKept) && !restoreFileTimes(path, *times))
+        return WriteResult::DateNotTaken;
     return result;
+}
+
+bool finishInterruptedWrite(const QString& path) {
+    // The XMP route writes the file a link names, exiftool the name it is given.
+    const QFileInfo info(path);
+    bool restored = true;
+    const PhotoWriteLock lock(path);
+    for (const QString& file : {info.absoluteFilePath(), info.canonicalFilePath()}) {
+        if (file.isEmpty()) continue;
+        restored = restoreInterruptedWrite(file) && restored;
+    }
+    return restored;
 }

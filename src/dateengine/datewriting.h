@@ -23,6 +23,9 @@ enum class WriteResult {
     NoCreationDate,   // the file system has no room for a creation date; the other dates are set
     NoBackupCopy,     // the backup copy could not be made, so the photo is not written
     Failed,           // an error stopped the write
+    NoRoom,           // the disk is full: the photo is as it was
+    TornPhoto,        // the photo is cut short (or an interrupted write could not be undone): not written
+    ExifDatesKept,    // the XMP dates were written, the EXIF ones not: they would have moved other tags
 };
 
 // A few English words for a result, said after the photo's path in a list of failures.
@@ -53,6 +56,10 @@ ExifRoute exifRouteFor(const QString& path);
 
 // Writes the tool date text ("YYYY:MM:DD HH:MM:SS") into the photo's EXIF dates, leaving the
 // file's own dates as they were: a file whose times this user may not set is not written. Only a
-// regular file is written, one write of a photo at a time.
-// The worker number plays no part.
+// regular file is written, one write of a photo at a time. Killed or out of room at any moment,
+// the photo is left old or new. The worker number plays no part.
 WriteResult updateexiftooldatenonstore(const QString& path, const QString& date, int worker = 1);
+
+// Puts a photo back as it was when a write of it was killed halfway (it takes the photo's write
+// lock). Every access of a photo's content comes here first. False when that could not be done.
+bool finishInterruptedWrite(const QString& path);

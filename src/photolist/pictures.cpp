@@ -2,6 +2,7 @@
 
 #include "photolist/photorow.h"
 #include "photolist/picturesizes.h"
+#include "dateengine/datewriting.h"
 #include "platform/filetimes.h"
 #include "platform/imagepicture.h"
 #include "platform/imagesource.h"
@@ -20,7 +21,7 @@ QImage fittedThumbnail(const QImage& thumbnail, int orientation) {
 }  // namespace
 
 bool isvaslidjpg(const QString& path) {
-    return isRegularFile(path) && ImageSource(path).isReadable();
+    return isRegularFile(path) && finishInterruptedWrite(path) && ImageSource(path).isReadable();
 }
 
 QImage loadpicturefast(const QString& path) {

@@ -3,6 +3,8 @@
 #include "platform/exiv2support.h"
 #include "platform/fd.h"
 #include "platform/filetimes.h"
+#include "platform/jpegedit.h"
+#include "platform/photorecovery.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -47,12 +49,15 @@ struct ExifDateLink {
     const char* xmpNamespace;
     const char* xmpName;
     const char* exifKey;
+    unsigned short tag;
 };
 constexpr ExifDateLink kExifDateLinks[] = {
-    {kXmpNsExif, "DateTimeOriginal", "Exif.Photo.DateTimeOriginal"},
-    {kXmpNsExif, "DateTimeDigitized", "Exif.Photo.DateTimeDigitized"},
-    {kXmpNsTiff, "DateTime", "Exif.Image.DateTime"},
+    {kXmpNsExif, "DateTimeOriginal", "Exif.Photo.DateTimeOriginal", 0x9003},
+    {kXmpNsExif, "DateTimeDigitized", "Exif.Photo.DateTimeDigitized", 0x9004},
+    {kXmpNsTiff, "DateTime", "Exif.Image.DateTime", 0x0132},
 };
+
+bool isNoRoom(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
 
 // Copies every extended attribute; false when one cannot be kept.
 bool copyAttributes(const char* from, int toFd) {
@@ -72,7 +77,7 @@ bool copyAttributes(const char* from, int toFd) {
     return true;
 }
 
-bool writeAllAt(int fd, const Exiv2::byte* data, std::size_t size) {
+bool writeAllAt(int fd, const char* data, std::size_t size) {
     off_t at = 0;
     while (size > 0) {
         const ssize_t n = ::pwrite(fd, data, size, at);
@@ -105,7 +110,7 @@ int unnamedFile(const QByteArray& folder) {
 
 // Writes the updated photo into a new file and swaps it in. False, with the photo untouched,
 // when the new file could not keep the photo's owner, permissions or attributes.
-bool swapIn(const QString& path, const struct stat& st, const Exiv2::DataBuf& data) {
+bool swapIn(const QString& path, const struct stat& st, const QByteArray& data) {
     const QByteArray target = native(path), folder = native(QFileInfo(path).absolutePath());
     const QByteArray named = newFileName(path);
     ::unlink(named.constData());  // a leftover of an earlier, interrupted write
@@ -121,8 +126,10 @@ bool swapIn(const QString& path, const struct stat& st, const Exiv2::DataBuf& da
     if (fchown(fd.get(), st.st_uid, st.st_gid) != 0 || fchmod(fd.get(), st.st_mode & 07777) != 0 ||
         !copyAttributes(target.constData(), fd.get()))
         return abandon();
-    if (!writeAllAt(fd.get(), data.pData_, std::size_t(data.size_)) || fsync(fd.get()) != 0) {
+    if (!writeAllAt(fd.get(), data.constData(), std::size_t(data.size())) || fsync(fd.get()) != 0) {
+        const bool full = isNoRoom(errno);
         abandon();
+        if (full) throw XmpNoRoom("no room for the updated photo");
         throw XmpError("cannot write the updated photo");
     }
     if (unnamed) {
@@ -139,20 +146,38 @@ bool swapIn(const QString& path, const struct stat& st, const Exiv2::DataBuf& da
     return true;
 }
 
-// The toolkit's in-place write: the same file, so owner, links and dates of birth stay.
-void writeInPlace(const QString& path, const Exiv2::DataBuf& data) {
-    Fd fd(::open(native(path).constData(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW));
-    if (fd.get() < 0) throw XmpError("cannot open the photo for writing");
-    // A write that runs out of room halfway would leave the photo half old, half new: the room
-    // is taken first, while the photo is still whole.
-    int room = 0;
-    do room = ::fallocate(fd.get(), FALLOC_FL_KEEP_SIZE, 0, off_t(data.size_));
-    while (room != 0 && errno == EINTR);
-    if (room != 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG))
-        throw XmpError("no room for the updated photo");
-    if (!writeAllAt(fd.get(), data.pData_, std::size_t(data.size_)) || ftruncate(fd.get(), off_t(data.size_)) != 0 ||
-        fsync(fd.get()) != 0)
-        throw XmpError("cannot write the updated photo");
+// The key's simple property, where it is one (no structure, array item or qualifier).
+bool isSimpleKey(const Exiv2::Xmpdatum& d) {
+    const std::string name = d.tagName();
+    return d.typeId() == Exiv2::xmpText && name.find_first_of("/[?") == std::string::npos;
+}
+
+// The simple properties that `after` sets anew or differently; nothing when it drops or
+// changes anything else.
+std::optional<std::vector<XmpTextChange>> changesBetween(const Exiv2::XmpData& before, const Exiv2::XmpData& after) {
+    std::vector<XmpTextChange> changes;
+    for (const Exiv2::Xmpdatum& d : before)
+        if (after.findKey(Exiv2::XmpKey(d.key())) == after.end()) return std::nullopt;
+    for (const Exiv2::Xmpdatum& d : after) {
+        const auto old = before.findKey(Exiv2::XmpKey(d.key()));
+        if (old != before.end() && old->toString() == d.toString() && old->typeId() == d.typeId()) continue;
+        if (!isSimpleKey(d) || (old != before.end() && !isSimpleKey(*old))) return std::nullopt;
+        const std::string prefix = d.groupName();
+        changes.push_back({QString::fromStdString(Exiv2::XmpProperties::ns(prefix)), QString::fromStdString(d.tagName()),
+                           QString::fromStdString(d.toString()), QString::fromStdString(prefix)});
+    }
+    return changes;
+}
+
+// The packet reads as the data, property for property.
+bool packetReadsAs(const QByteArray& packet, const Exiv2::XmpData& data) {
+    Exiv2::XmpData read;
+    if (Exiv2::XmpParser::decode(read, packet.toStdString()) != 0 || read.count() != data.count()) return false;
+    for (const Exiv2::Xmpdatum& d : data) {
+        const auto it = read.findKey(Exiv2::XmpKey(d.key()));
+        if (it == read.end() || it->toString() != d.toString()) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -203,6 +228,8 @@ XmpFiles::XmpFiles(const QString& path, unsigned, unsigned openFlags) {
     Exiv2::XmpData parsed;
     if (!image_->xmpPacket().empty() && Exiv2::XmpParser::decode(parsed, image_->xmpPacket()) != 0)
         throw XmpError("the photo's XMP cannot be read");
+    if (!photoLooksWhole(bytes_)) throw XmpTornPhoto("the photo is cut short");
+    originalXmp_ = std::make_unique<Exiv2::XmpData>(image_->xmpData());
 }
 
 XmpFiles::~XmpFiles() = default;
@@ -219,12 +246,15 @@ bool XmpFiles::canPutXmp(const XmpMeta&) const {
 void XmpFiles::putXmp(const XmpMeta& meta) {
     try {
         image_->setXmpData(meta.data());
-        if (image_->supportsMetadata(Exiv2::mdExif)) {
-            Exiv2::ExifData& exif = image_->exifData();
-            for (const ExifDateLink& link : kExifDateLinks) {
-                const auto text = meta.property(link.xmpNamespace, link.xmpName);
-                if (!text) continue;
-                if (const auto exifText = exifDateFromXmp(*text)) exif[link.exifKey] = exifText->toStdString();
+        exifDates_.clear();
+        for (const ExifDateLink& link : kExifDateLinks) {
+            const auto text = meta.property(link.xmpNamespace, link.xmpName);
+            if (!text) continue;
+            if (const auto exifText = exifDateFromXmp(*text)) {
+                exifDates_.emplace_back(link.tag, exifText->toLatin1());
+                // Only Exiv2's own writer (for a PNG) takes them from here.
+                if (image_->mimeType() != "image/jpeg" && image_->supportsMetadata(Exiv2::mdExif))
+                    image_->exifData()[link.exifKey] = exifText->toStdString();
             }
         }
     } catch (const Exiv2::AnyError& e) {
@@ -233,24 +263,71 @@ void XmpFiles::putXmp(const XmpMeta& meta) {
     dirty_ = true;
 }
 
+QByteArray XmpFiles::updatedXmpPacket(const QByteArray& packet) const {
+    const Exiv2::XmpData& wanted = image_->xmpData();
+    // The packet's own text is kept where the change is a few simple properties: Exiv2's round
+    // trip would drop the empty properties and lay out the rest anew.
+    if (!packet.isEmpty())
+        if (const auto changes = changesBetween(*originalXmp_, wanted))
+            if (const auto edited = xmpPacketWithChanges(packet, *changes); edited && packetReadsAs(*edited, wanted))
+                return *edited;
+    std::string encoded;
+    if (Exiv2::XmpParser::encode(encoded, wanted) != 0) throw XmpError("cannot write the XMP");
+    return xmpPacketSized(QByteArray::fromStdString(encoded), packet.size());
+}
+
+QByteArray XmpFiles::updatedJpeg() {
+    const auto layout = jpegLayout(bytes_);
+    if (!layout) throw XmpTornPhoto("the photo's segments do not hold together");
+    QByteArray tiff;
+    if (!exifDates_.empty()) {
+        // A JPEG without an EXIF block gets one with the dates alone, none of its XMP.
+        static const QByteArray kNoTags("II*\0\x08\0\0\0\0\0\0\0\0\0", 14);
+        const qsizetype from = layout->exifStart + 4 + 6;
+        const QByteArray exif = layout->exifStart >= 0 ? bytes_.mid(from, layout->exifEnd - from) : kNoTags;
+        std::vector<ExifDateValue> dates;
+        for (const auto& [tag, text] : exifDates_) dates.push_back({tag, text});
+        if (const auto patched = exifWithDates(exif, dates))
+            tiff = *patched;
+        else
+            exifDatesWritten_ = false;
+    }
+    const auto jpeg = jpegWithSegments(bytes_, *layout, tiff, updatedXmpPacket(jpegXmpPacket(bytes_, *layout)));
+    if (!jpeg) throw XmpError("the metadata does not fit the photo");
+    return *jpeg;
+}
+
 void XmpFiles::closeFile(unsigned) {
     if (!dirty_) return;
+    QByteArray data;
     try {
-        image_->writeMetadata();
+        if (image_->mimeType() == "image/jpeg") {
+            data = updatedJpeg();
+        } else {
+            image_->writeMetadata();
+            Exiv2::BasicIo& io = image_->io();
+            if (io.open() != 0) throw XmpError("cannot read the updated photo");
+            const Exiv2::DataBuf buf = io.read(long(io.size()));
+            io.close();
+            if (std::size_t(buf.size_) != io.size()) throw XmpError("cannot read the updated photo");
+            data = QByteArray(reinterpret_cast<const char*>(buf.pData_), buf.size_);
+        }
     } catch (const Exiv2::AnyError& e) {
         throw XmpError(e.what());
     }
-    Exiv2::BasicIo& io = image_->io();
-    if (io.open() != 0) throw XmpError("cannot read the updated photo");
-    const Exiv2::DataBuf data = io.read(long(io.size()));
-    io.close();
-    if (std::size_t(data.size_) != io.size()) throw XmpError("cannot read the updated photo");
 
     struct stat st {};
     if (::stat(native(path_).constData(), &st) != 0) throw XmpError("the photo vanished");
     // A new file gets a new birth time, so the creation date has to be in its attribute first;
     // a hard-linked photo would lose its other names.
     const bool swapped = st.st_nlink == 1 && keepCreationDate(path_) && swapIn(path_, st, data);
-    if (!swapped) writeInPlace(path_, data);
+    if (!swapped) {
+        try {
+            rewriteInPlace(path_, bytes_, data);
+        } catch (const PhotoWriteError& e) {
+            if (e.noRoom) throw XmpNoRoom(e.what());
+            throw XmpError(e.what());
+        }
+    }
     dirty_ = false;
 }

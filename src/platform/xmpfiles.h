@@ -7,14 +7,25 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace Exiv2 {
 class Image;
 class XmpData;
+class ExifData;
 }
 
 struct XmpError : std::runtime_error {
     using std::runtime_error::runtime_error;
+};
+// The disk has no room for the updated photo; the photo is as it was.
+struct XmpNoRoom : XmpError {
+    using XmpError::XmpError;
+};
+// The photo is cut short or its segments do not hold together: it is not written over.
+struct XmpTornPhoto : XmpError {
+    using XmpError::XmpError;
 };
 
 inline constexpr const char* kXmpNsExif = "http://ns.adobe.com/exif/1.0/";
@@ -54,7 +65,8 @@ private:
 class XmpFiles {
 public:
     // Opens the file (links followed) and reads its metadata; throws XmpError when it cannot
-    // be opened for update, is no JPEG (or PNG), or holds an XMP packet that cannot be read.
+    // be opened for update, is no JPEG (or PNG), or holds an XMP packet that cannot be read,
+    // XmpTornPhoto when it is cut short.
     XmpFiles(const QString& path, unsigned format = kXmpUnknownFormat, unsigned openFlags = kXmpOpenForUpdate);
     ~XmpFiles();
     XmpFiles(const XmpFiles&) = delete;
@@ -65,20 +77,32 @@ public:
     bool canPutXmp(const XmpMeta& meta) const;
 
     // Hands the XMP to the open file. Like a JPEG handler it also reconciles the native EXIF
-    // dates (DateTimeOriginal, DateTimeDigitized, DateTime) with the XMP ones.
+    // dates (DateTimeOriginal, DateTimeDigitized, DateTime) with the XMP ones, where the photo
+    // has an EXIF block.
     void putXmp(const XmpMeta& meta);
+
+    // False after a close that left the EXIF dates as they were, because writing them would
+    // have changed other tags of the EXIF block; the XMP was written.
+    bool exifDatesWritten() const { return exifDatesWritten_; }
 
     // Writes the updated photo into a new file beside it (unnamed until the swap where the file
     // system allows) and swaps it in, keeping the photo's permissions, owner, extended
     // attributes and creation date. Where a new file cannot keep all of them, or the photo has
     // other hard links, it is written into the same file instead. The caller holds the photo's
-    // write lock: a leftover new file of an interrupted write is removed. Throws XmpError on
-    // failure.
+    // write lock: a leftover new file of an interrupted write is removed. A JPEG keeps every
+    // byte but the date values and its XMP packet. Throws XmpError on failure, XmpNoRoom when
+    // the disk is full; the photo is then as it was.
     void closeFile(unsigned closeFlags = kXmpCloseSafeUpdate);
 
 private:
     QString path_;  // the resolved file
     QByteArray bytes_;  // the photo as read; the image works on them
     std::unique_ptr<Exiv2::Image> image_;
+    std::unique_ptr<Exiv2::XmpData> originalXmp_;  // as read, to tell what the caller changed
+    std::vector<std::pair<unsigned short, QByteArray>> exifDates_;  // EXIF tag, "YYYY:MM:DD HH:MM:SS"
     bool dirty_ = false;
+    bool exifDatesWritten_ = true;
+
+    QByteArray updatedJpeg();
+    QByteArray updatedXmpPacket(const QByteArray& packet) const;
 };

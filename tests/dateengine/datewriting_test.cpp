@@ -5,12 +5,15 @@
 
 #include "platform/filetimes.h"
 #include "platform/paths.h"
+#include "platform/photorecovery.h"
+#include "support/cardimage.h"
 #include "support/fixtures.h"
 #include "support/memorycard.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -746,4 +749,149 @@ TEST_F(DateWriting, ANameWithALineBreakIsWrittenByAStartOfItsOwn) {
     EXPECT_EQ(updateexiftooldatenonstore(p, kDate, 1), WriteResult::Written);
     EXPECT_EQ(fixtures::exiftoolTag(p, "EXIF:CreateDate"), kDate);
     EXPECT_EQ(QDir(photos).entryList(QDir::Files | QDir::Hidden), QStringList{"two\nlines.heic"});
+}
+
+namespace {
+
+QString cameraPhoto() {
+    return qEnvironmentVariable("TARVOLEN_SOURCE_DIR") + "/../shared/fixtures/camera/canon-powershot-sx60hs.jpg";
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+}  // namespace
+
+// A real camera's maker note, whose offsets readers adjust, reads the same after the write,
+// also where the EXIF block has to take dates it lacked.
+TEST_F(DateWriting, ARealCameraPhotoKeepsItsMakerNote) {
+    if (!QFileInfo::exists(cameraPhoto())) GTEST_SKIP() << "no camera photo at " << cameraPhoto().toStdString();
+    useRealExiftool();
+    for (const QStringList& removed : {QStringList{}, QStringList{"-IFD0:ModifyDate=", "-ExifIFD:DateTimeOriginal="}}) {
+        SCOPED_TRACE(removed.join(' ').toStdString());
+        const QString p = photo("IMG_0001.JPG");
+        QFile::remove(p);
+        ASSERT_TRUE(QFile::copy(cameraPhoto(), p));
+        ASSERT_TRUE(QFile::setPermissions(p, QFile::ReadOwner | QFile::WriteOwner));
+        if (!removed.isEmpty()) ASSERT_TRUE(fixtures::runExiftool(p, removed));
+        const auto before = fixtures::metadataDump(p);
+        ASSERT_TRUE(before.contains("[Canon] CanonFirmwareVersion"));
+        ASSERT_EQ(updateexiftooldatenonstore(p, kDate, 1), WriteResult::Written);
+        expectOnlyOwnedDatesChanged(before, p);
+        EXPECT_FALSE(fixtures::exiftoolTag(p, "ExifTool:Warning").value_or("").contains("maker notes offsets"));
+        EXPECT_EQ(QDir(photos).entryList(QDir::Files | QDir::Hidden), QStringList{"IMG_0001.JPG"});
+    }
+}
+
+// A JPEG with XMP and no EXIF: its packet keeps its text (empty properties too) and its length,
+// and the EXIF block it gets holds the dates alone.
+TEST_F(DateWriting, AnXmpOnlyJpegKeepsItsPacketAndGainsNothingButDates) {
+    useRealExiftool();
+    const QString p = photo("xmp only.jpg");
+    const QByteArray packet =
+        "<?xpacket begin=\"\xef\xbb\xbf\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+        "<rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" "
+        "xmlns:exif=\"http://ns.adobe.com/exif/1.0/\" xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\" "
+        "xmlns:photoshop=\"http://ns.adobe.com/photoshop/1.0/\" xmp:Label=\"\" xmp:CreatorTool=\"Scanner 2\" "
+        "exif:DateTimeOriginal=\"2001-01-01T00:00:00.50+02:00\" tiff:ImageWidth=\"64\">\n"
+        "<photoshop:Instructions></photoshop:Instructions>\n<exif:DateTimeDigitized>2001-01-01T00:00:00</exif:DateTimeDigitized>\n"
+        "</rdf:Description></rdf:RDF></x:xmpmeta>\n" +
+        QByteArray(2000, ' ') + "\n<?xpacket end=\"w\"?>";
+    ASSERT_TRUE(fixtures::makeJpeg(p));
+    ASSERT_TRUE(fixtures::insertXmpPacket(p, packet));
+    const qint64 size = QFileInfo(p).size();
+    const auto before = fixtures::metadataDump(p);
+    ASSERT_EQ(updateexiftooldatenonstore(p, kDate, 1), WriteResult::Written);
+    const auto after = fixtures::metadataDump(p);
+    for (const QString& tag : fixtures::changedTags(before, after))
+        EXPECT_TRUE(kOwnedJpegTags.contains(tag)) << tag.toStdString() << " -> " << after.value(tag).toStdString();
+    const QByteArray now = contents(p);
+    EXPECT_TRUE(now.contains("xmp:Label=\"\"")) << "an empty property was dropped";
+    EXPECT_TRUE(now.contains("<photoshop:Instructions></photoshop:Instructions>"));
+    EXPECT_TRUE(now.contains("xmp:CreatorTool=\"Scanner 2\""));
+    EXPECT_EQ(fixtures::exiftoolTag(p, "XMP-exif:DateTimeOriginal"), kDate);
+    EXPECT_EQ(fixtures::exiftoolTag(p, "EXIF:CreateDate"), kDate);
+    EXPECT_FALSE(fixtures::exiftoolTag(p, "EXIF:ExifImageWidth"));
+    // The packet took the change within its padding; the date-only EXIF block is all that grew.
+    const qint64 exifSegment = qint64(now.indexOf("http://ns.adobe.com/xap/1.0/")) - 4 - 2;
+    EXPECT_EQ(QFileInfo(p).size() - exifSegment, size);
+}
+
+// A photo cut short (a write killed before these safeguards, a card pulled out) is never written
+// over as if it were whole, by either route.
+TEST_F(DateWriting, ACutPhotoIsNotWrittenOver) {
+    for (const char* name : {"cut.jpg", "cut.heic"}) {
+        SCOPED_TRACE(name);
+        const QString p = photo(name);
+        ASSERT_TRUE(QString(name).endsWith("heic") ? fixtures::makeHeic(p, "2001:01:01 00:00:00")
+                                                   : fixtures::makeJpegWithExif(p, "2001:01:01 00:00:00", ""));
+        const QByteArray whole = contents(p);
+        ASSERT_TRUE(writeFile(p, whole.left(whole.size() * 2 / 3)));
+        EXPECT_EQ(updateexiftooldatenonstore(p, kDate, 1), WriteResult::TornPhoto);
+        EXPECT_EQ(contents(p), whole.left(whole.size() * 2 / 3));
+    }
+    EXPECT_TRUE(calls().isEmpty());
+}
+
+// What a write killed halfway left (the photo half written, its flushed copy beside it) is put
+// back by the next access of the photo: the date read, or the next write.
+TEST_F(DateWriting, AWriteKilledHalfwayIsUndoneByTheNextAccess) {
+    useRealExiftool();
+    for (const bool byWrite : {false, true}) {
+        SCOPED_TRACE(byWrite ? "write" : "read");
+        const QString p = photo("half.jpg");
+        QFile::remove(p);
+        ASSERT_TRUE(fixtures::makeJpegWithExif(p, "2001:01:01 00:00:00", "2001:01:01 00:00:00"));
+        ASSERT_TRUE(setFileModificationDate(p, DateValue{2010, 1, 1, 0, 0, 0}));
+        const QByteArray old = contents(p);
+        saveRecoveryCopy(p, old);
+        QByteArray torn = old;
+        torn.replace(torn.size() / 2, 64, QByteArray(64, '\0'));
+        ASSERT_TRUE(writeFile(p, torn.left(torn.size() - 10)));
+        if (byWrite) {
+            EXPECT_EQ(updateexiftooldatenonstore(p, kDate, 1), WriteResult::Written);
+            EXPECT_EQ(fixtures::exiftoolTag(p, "EXIF:CreateDate"), kDate);
+            EXPECT_TRUE(QImage(p).width() > 0);
+        } else {
+            ASSERT_TRUE(getfiledate(p, "pic"));
+            EXPECT_EQ(filedates.exifdate, (DateValue{2001, 1, 1, 0, 0, 0}));
+            EXPECT_EQ(contents(p), old);
+        }
+        EXPECT_EQ(fileModificationDate(p), (DateValue{2010, 1, 1, 0, 0, 0}));
+        EXPECT_EQ(QDir(photos).entryList(QDir::Files | QDir::Hidden), QStringList{"half.jpg"});
+    }
+}
+
+// On a full memory card neither route cuts the photo: it stays as it was and the write says so.
+TEST_F(DateWriting, OnAFullCardThePhotoStaysAsItWas) {
+    ExfatCard card(8);
+    if (card.folder().isEmpty()) GTEST_SKIP() << "no exFAT card: " << card.why().toStdString();
+    useRealExiftool();
+    const QString jpeg = card.folder() + "/IMG_0001.JPG", heic = card.folder() + "/IMG_0002.HEIC";
+    ASSERT_TRUE(fixtures::makeRichJpeg(photo("rich.jpg")) && QFile::copy(photo("rich.jpg"), jpeg));
+    ASSERT_TRUE(fixtures::makeHeic(photo("h.heic"), "2001:01:01 00:00:00") && QFile::copy(photo("h.heic"), heic));
+    const QByteArray jpegBefore = contents(jpeg), heicBefore = contents(heic);
+    {
+        QFile filler(card.folder() + "/filler");
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(64 * 1024, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+        const QByteArray small(512, 'x');
+        while (filler.write(small) == small.size() && filler.flush()) {
+        }
+    }
+    EXPECT_EQ(updateexiftooldatenonstore(jpeg, kDate, 1), WriteResult::NoRoom);
+    EXPECT_EQ(updateexiftooldatenonstore(heic, kDate, 1), WriteResult::NoRoom);
+    EXPECT_EQ(contents(jpeg), jpegBefore);
+    EXPECT_EQ(contents(heic), heicBefore);
+    QStringList left = QDir(card.folder()).entryList(QDir::Files | QDir::Hidden);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{"IMG_0001.JPG", "IMG_0002.HEIC", "filler"}));
+    QFile::remove(card.folder() + "/filler");
+    EXPECT_EQ(updateexiftooldatenonstore(jpeg, kDate, 1), WriteResult::Written);
+    EXPECT_EQ(fixtures::exiftoolTag(jpeg, "EXIF:CreateDate"), kDate);
 }

@@ -1,10 +1,14 @@
 #include "childrun.h"
 #include "runwindow.h"
 
+#include "dateengine/datereading.h"
 #include "dateengine/datewriting.h"
+#include "support/cardimage.h"
 
 #include <QRandomGenerator>
 #include <csignal>
+#include <functional>
+#include <unistd.h>
 
 namespace {
 
@@ -43,53 +47,94 @@ protected:
         for (const QString& name : originals.names) EXPECT_TRUE(QFile::copy(path("originals/") + name, folder + "/" + name));
         return folder;
     }
+
+    // Kills runs at random moments; after each, the photos are read as the next load reads
+    // them, and each must then be wholly old or wholly new, with nothing left beside them.
+    // Gives how many kills landed in the middle of a run.
+    int killRuns(const std::function<QString(int)>& folderOfTrial, int trials, int extraTrials) {
+        const QString whole = folderOfTrial(-1);
+        ChildRun child = startChildRun(whole, 0, true);
+        EXPECT_TRUE(waitForGo(child));
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(waitForChild(child), 0);
+        const qint64 length = std::max<qint64>(clock.elapsed(), 50);
+        for (int i = 0; i < originals.names.size(); ++i)
+            EXPECT_EQ(bytesOf(whole + "/" + originals.names[i]), originals.after[i]) << originals.names[i].toStdString();
+
+        int killedMidway = 0;
+        for (int trial = 0; trial < trials || (killedMidway <= 3 && trial < trials + extraTrials); ++trial) {
+            SCOPED_TRACE(trial);
+            const QString folder = folderOfTrial(trial);
+            child = startChildRun(folder, 0, trial % 2 == 0);
+            EXPECT_TRUE(waitForGo(child));
+            QThread::usleep(QRandomGenerator::global()->bounded(quint32(length * 1000)));
+            kill(child.pid, SIGKILL);
+            waitForChild(child);
+            reapOrphans();
+
+            int rewritten = 0;
+            for (int i = 0; i < originals.names.size(); ++i) {
+                const QString p = folder + "/" + originals.names[i];
+                EXPECT_TRUE(getfiledate(p, "pic"));
+                const QByteArray now = bytesOf(p);
+                const bool old = now == originals.before[i], renewed = now == originals.after[i];
+                EXPECT_TRUE(old || renewed) << originals.names[i].toStdString() << " is torn";
+                rewritten += renewed;
+            }
+            if (rewritten > 0 && rewritten < originals.names.size()) ++killedMidway;
+            QStringList present =
+                QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            present.sort();
+            QStringList expected = originals.names;
+            expected.sort();
+            EXPECT_EQ(present, expected);
+        }
+        return killedMidway;
+    }
 };
 
-// A run killed at any moment leaves each photo wholly as it was or wholly rewritten, and no
-// temporary file beside them.
+// A run killed at any moment leaves each photo wholly as it was or wholly rewritten (once the
+// next access has put back what a killed write left), and no temporary file beside them.
 TEST_F(CrashSafety, AKilledRunLeavesEveryPhotoWholeAndNoTemporaryFile) {
     makeOriginals(16, 4);
     adoptOrphans();
-
-    // A run left to its end shows how long one lasts.
-    const QString whole = freshCopy(path("whole"));
-    ChildRun child = startChildRun(whole, 0, true);
-    ASSERT_TRUE(waitForGo(child));
-    QElapsedTimer clock;
-    clock.start();
-    ASSERT_EQ(waitForChild(child), 0);
-    const qint64 length = std::max<qint64>(clock.elapsed(), 50);
-    for (int i = 0; i < originals.names.size(); ++i)
-        EXPECT_EQ(bytesOf(whole + "/" + originals.names[i]), originals.after[i]) << originals.names[i].toStdString();
-
-    // At least 20 kills; on a loaded machine a run's length varies, so a few more trials are
-    // allowed until enough of the kills have landed in the middle of a run.
-    int killedMidway = 0;
-    for (int trial = 0; trial < 20 || (killedMidway <= 3 && trial < 60); ++trial) {
-        SCOPED_TRACE(trial);
-        const QString folder = freshCopy(path(QString("trial%1").arg(trial)));
-        child = startChildRun(folder, 0, trial % 2 == 0);
-        ASSERT_TRUE(waitForGo(child));
-        QThread::usleep(QRandomGenerator::global()->bounded(quint32(length * 1000)));
-        kill(child.pid, SIGKILL);
-        waitForChild(child);
-        reapOrphans();
-
-        int rewritten = 0;
-        for (int i = 0; i < originals.names.size(); ++i) {
-            const QByteArray now = bytesOf(folder + "/" + originals.names[i]);
-            const bool old = now == originals.before[i], renewed = now == originals.after[i];
-            EXPECT_TRUE(old || renewed) << originals.names[i].toStdString() << " is torn";
-            rewritten += renewed;
-        }
-        if (rewritten > 0 && rewritten < originals.names.size()) ++killedMidway;
-        QStringList present = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        present.sort();
-        QStringList expected = originals.names;
-        expected.sort();
-        EXPECT_EQ(present, expected);
-    }
+    const int killedMidway = killRuns(
+        [&](int trial) { return freshCopy(path(trial < 0 ? QString("whole") : QString("trial%1").arg(trial))); }, 20, 40);
     // The kills did land in the middle of runs.
+    EXPECT_GT(killedMidway, 3);
+}
+
+// The same where the photos are written in place: on a memory card (no extended attributes)
+// and where each photo has a second name.
+TEST_F(CrashSafety, AKilledInPlaceWriteLeavesEveryPhotoWhole) {
+    makeOriginals(8, 2);
+    adoptOrphans();
+    {
+        SCOPED_TRACE("hard links");
+        const int killedMidway = killRuns(
+            [&](int trial) {
+                const QString name = trial < 0 ? QString("linked-whole") : QString("linked%1").arg(trial);
+                const QString folder = freshCopy(path(name));
+                QDir().mkpath(path(name + "-links"));
+                for (const QString& n : originals.names)
+                    EXPECT_EQ(::link(QFile::encodeName(folder + "/" + n).constData(),
+                                     QFile::encodeName(path(name + "-links/") + n).constData()),
+                              0);
+                return folder;
+            },
+            10, 20);
+        EXPECT_GT(killedMidway, 3);
+    }
+    ExfatCard card;
+    if (card.folder().isEmpty()) GTEST_SKIP() << "no exFAT card: " << card.why().toStdString();
+    SCOPED_TRACE("exFAT");
+    const int killedMidway = killRuns(
+        [&](int trial) {
+            const QString folder = card.folder() + (trial < 0 ? QString("/whole") : QString("/trial%1").arg(trial));
+            return freshCopy(folder);
+        },
+        10, 20);
     EXPECT_GT(killedMidway, 3);
 }
 

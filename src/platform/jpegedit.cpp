@@ -1,0 +1,389 @@
+#include "platform/jpegedit.h"
+
+#include "platform/exiv2support.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr qsizetype kExifHeaderSize = 6;
+constexpr qsizetype kXmpHeaderSize = sizeof(kJpegXmpHeader);  // with its NUL
+constexpr qsizetype kMaxSegmentPayload = 0xffff - 2;
+
+unsigned be16(const QByteArray& b, qsizetype at) {
+    return (unsigned(uchar(b[at])) << 8) | uchar(b[at + 1]);
+}
+
+bool payloadStartsWith(const QByteArray& jpeg, qsizetype payload, qsizetype end, const char* header, qsizetype size) {
+    return end - payload >= size && std::memcmp(jpeg.constData() + payload, header, std::size_t(size)) == 0;
+}
+
+// The TIFF block's numbers in its own byte order.
+class Tiff {
+public:
+    explicit Tiff(QByteArray& bytes) : b_(bytes), little_(bytes.startsWith("II")) {}
+    qsizetype size() const { return b_.size(); }
+    bool fits(qint64 at, qint64 length) const { return at >= 0 && length >= 0 && at + length <= b_.size(); }
+    unsigned u16(qsizetype at) const {
+        const unsigned a = uchar(b_[at]), c = uchar(b_[at + 1]);
+        return little_ ? a | (c << 8) : (a << 8) | c;
+    }
+    quint32 u32(qsizetype at) const {
+        return little_ ? quint32(u16(at)) | (quint32(u16(at + 2)) << 16) : (quint32(u16(at)) << 16) | u16(at + 2);
+    }
+    void put16(qsizetype at, unsigned v) {
+        b_[at] = char(little_ ? v & 0xff : v >> 8);
+        b_[at + 1] = char(little_ ? v >> 8 : v & 0xff);
+    }
+    void put32(qsizetype at, quint32 v) {
+        put16(at + (little_ ? 0 : 2), v & 0xffff);
+        put16(at + (little_ ? 2 : 0), v >> 16);
+    }
+    QByteArray& bytes() { return b_; }
+
+private:
+    QByteArray& b_;
+    bool little_;
+};
+
+struct IfdEntry {
+    unsigned tag, type;
+    quint32 count, value;
+    bool fresh = false;  // a date written anew: its value goes after the directory
+};
+
+struct Ifd {
+    qsizetype at = -1;
+    std::vector<IfdEntry> entries;
+    quint32 next = 0;
+};
+
+std::optional<Ifd> readIfd(const Tiff& t, qsizetype at) {
+    if (!t.fits(at, 2)) return std::nullopt;
+    Ifd ifd;
+    ifd.at = at;
+    const unsigned count = t.u16(at);
+    if (!t.fits(at, 2 + 12 * qint64(count) + 4)) return std::nullopt;
+    for (unsigned i = 0; i < count; ++i) {
+        const qsizetype e = at + 2 + 12 * qsizetype(i);
+        ifd.entries.push_back({t.u16(e), t.u16(e + 2), t.u32(e + 4), t.u32(e + 8)});
+    }
+    ifd.next = t.u32(at + 2 + 12 * qsizetype(count));
+    return ifd;
+}
+
+constexpr unsigned kExifIfdPointer = 0x8769;
+constexpr unsigned kAscii = 2, kLong = 4;
+constexpr quint32 kDateCount = 20;
+
+// Overwrites the date where its tag stands; false when the tag is missing or has no room.
+bool patchDate(Tiff& t, const Ifd& ifd, const ExifDateValue& date) {
+    for (const IfdEntry& e : ifd.entries) {
+        if (e.tag != date.tag) continue;
+        if (e.type != kAscii || e.count < kDateCount || !t.fits(e.value, e.count)) return false;
+        QByteArray value = date.text.left(19);
+        value.resize(qsizetype(e.count), '\0');
+        t.bytes().replace(qsizetype(e.value), value.size(), value);
+        return true;
+    }
+    return false;
+}
+
+void setFreshDate(Ifd& ifd, unsigned tag) {
+    auto it = std::find_if(ifd.entries.begin(), ifd.entries.end(), [&](const IfdEntry& e) { return e.tag == tag; });
+    if (it == ifd.entries.end()) it = ifd.entries.insert(ifd.entries.end(), IfdEntry{tag, kAscii, kDateCount, 0});
+    *it = IfdEntry{tag, kAscii, kDateCount, 0, true};
+}
+
+// Writes a copy of the directory after the block's end, fresh dates after it; gives its offset.
+quint32 appendIfd(Tiff& t, Ifd ifd, const std::vector<ExifDateValue>& dates) {
+    std::sort(ifd.entries.begin(), ifd.entries.end(), [](const IfdEntry& a, const IfdEntry& b) { return a.tag < b.tag; });
+    QByteArray& b = t.bytes();
+    if (b.size() % 2) b.append('\0');
+    const qsizetype at = b.size();
+    qsizetype values = at + 2 + 12 * qsizetype(ifd.entries.size()) + 4;
+    b.resize(values, '\0');
+    t.put16(at, unsigned(ifd.entries.size()));
+    for (std::size_t i = 0; i < ifd.entries.size(); ++i) {
+        IfdEntry e = ifd.entries[i];
+        if (e.fresh) {
+            const auto d = std::find_if(dates.begin(), dates.end(), [&](const ExifDateValue& v) { return v.tag == e.tag; });
+            QByteArray text = d->text.left(19);
+            text.resize(kDateCount, '\0');
+            e.value = quint32(b.size());
+            b.append(text);
+        }
+        const qsizetype p = at + 2 + 12 * qsizetype(i);
+        t.put16(p, e.tag);
+        t.put16(p + 2, e.type);
+        t.put32(p + 4, e.count);
+        t.put32(p + 8, e.value);
+    }
+    t.put32(at + 2 + 12 * qsizetype(ifd.entries.size()), ifd.next);
+    return quint32(at);
+}
+
+// The dates, and the pointer to their directory, which moves when it is copied.
+bool isDateKey(const std::string& key) {
+    return key == "Exif.Image.DateTime" || key == "Exif.Photo.DateTimeOriginal" ||
+           key == "Exif.Photo.DateTimeDigitized" || key == "Exif.Image.ExifTag";
+}
+
+// Every tag but the dates reads the same in both blocks, and the dates read as set.
+bool readsTheSameButTheDates(const QByteArray& before, const QByteArray& after, const std::vector<ExifDateValue>& dates) {
+    try {
+        Exiv2::ExifData a, b;
+        Exiv2::ExifParser::decode(a, reinterpret_cast<const Exiv2::byte*>(before.constData()), uint32_t(before.size()));
+        Exiv2::ExifParser::decode(b, reinterpret_cast<const Exiv2::byte*>(after.constData()), uint32_t(after.size()));
+        std::size_t others = 0;
+        for (const Exiv2::Exifdatum& d : a) {
+            if (isDateKey(d.key())) continue;
+            ++others;
+            const auto it = b.findKey(Exiv2::ExifKey(d.key()));
+            if (it == b.end() || it->toString() != d.toString() || it->typeId() != d.typeId()) return false;
+        }
+        std::size_t othersAfter = 0;
+        for (const Exiv2::Exifdatum& d : b) othersAfter += !isDateKey(d.key());
+        if (others != othersAfter) return false;
+        for (const ExifDateValue& v : dates) {
+            const char* key = v.tag == 0x0132   ? "Exif.Image.DateTime"
+                              : v.tag == 0x9003 ? "Exif.Photo.DateTimeOriginal"
+                                                : "Exif.Photo.DateTimeDigitized";
+            const auto it = b.findKey(Exiv2::ExifKey(key));
+            if (it == b.end() || QByteArray::fromStdString(it->toString()).left(19) != v.text.left(19)) return false;
+        }
+        return true;
+    } catch (const Exiv2::AnyError&) {
+        return false;
+    }
+}
+
+QString xmlEscaped(const QString& s) {
+    QString out = s.toHtmlEscaped();
+    return out.replace(u'\'', QStringLiteral("&apos;"));
+}
+
+// The prefixes the packet declares for the namespace.
+QStringList prefixesOf(const QString& text, const QString& uri) {
+    QStringList prefixes;
+    const QRegularExpression declaration(QStringLiteral(R"(xmlns:([A-Za-z_][\w.\-]*)\s*=\s*(["'])%1\2)")
+                                             .arg(QRegularExpression::escape(uri)));
+    for (auto it = declaration.globalMatch(text); it.hasNext();) {
+        const QString p = it.next().captured(1);
+        if (!prefixes.contains(p)) prefixes << p;
+    }
+    return prefixes;
+}
+
+// Sets the property where the packet has it, as an attribute or a simple element. 0: not
+// there, 1: set, -1: there in a form this edit does not take on (twice, or not simple).
+int setWhereItStands(QString& text, const QString& prefix, const QString& name, const QString& value) {
+    const QString qname = QRegularExpression::escape(prefix + u':' + name);
+    const QString escaped = xmlEscaped(value);
+    const QRegularExpression attribute(QStringLiteral(R"((\s%1\s*=\s*)("[^"]*"|'[^']*'))").arg(qname));
+    const QRegularExpression element(QStringLiteral(R"(<%1(\s[^>]*)?>([^<]*)</%1\s*>)").arg(qname));
+    const QRegularExpression empty(QStringLiteral(R"(<%1(\s[^>]*)?/>)").arg(qname));
+    const QRegularExpression opening(QStringLiteral(R"(<%1[\s/>])").arg(qname));
+    const auto a = attribute.match(text);
+    const auto e = element.match(text);
+    const auto z = empty.match(text);
+    int openings = 0;
+    for (auto it = opening.globalMatch(text); it.hasNext(); it.next()) ++openings;
+    const int found = int(a.hasMatch()) + openings;
+    if (found == 0) return 0;
+    if (found > 1 || attribute.globalMatch(text, a.capturedEnd()).hasNext()) return -1;
+    if (a.hasMatch()) {
+        text.replace(a.capturedStart(2), a.capturedLength(2), u'"' + escaped + u'"');
+        return 1;
+    }
+    const auto& m = e.hasMatch() ? e : z;
+    if (!m.hasMatch() || m.captured(1).contains(QStringLiteral("rdf:"))) return -1;
+    if (e.hasMatch())
+        text.replace(e.capturedStart(2), e.capturedLength(2), escaped);
+    else
+        text.replace(z.capturedStart(), z.capturedLength(),
+                     u'<' + prefix + u':' + name + z.captured(1) + u'>' + escaped + QStringLiteral("</") + prefix + u':' +
+                         name + u'>');
+    return 1;
+}
+
+}  // namespace
+
+std::optional<JpegLayout> jpegLayout(const QByteArray& jpeg) {
+    const qsizetype n = jpeg.size();
+    if (n < 4 || uchar(jpeg[0]) != 0xff || uchar(jpeg[1]) != 0xd8) return std::nullopt;
+    JpegLayout layout;
+    bool leading = true;
+    qsizetype pos = 2;
+    for (;;) {
+        while (pos + 1 < n && uchar(jpeg[pos]) == 0xff && uchar(jpeg[pos + 1]) == 0xff) ++pos;
+        if (pos + 4 > n || uchar(jpeg[pos]) != 0xff) return std::nullopt;
+        const unsigned marker = uchar(jpeg[pos + 1]);
+        if (marker == 0x01 || (marker >= 0xd0 && marker <= 0xd7)) {
+            pos += 2;
+            continue;
+        }
+        if (marker == 0xd9 || marker == 0xd8) return layout;  // no scan: not a whole picture
+        const qsizetype length = be16(jpeg, pos + 2);
+        const qsizetype end = pos + 2 + length;
+        if (length < 2 || end > n) return std::nullopt;
+        const qsizetype payload = pos + 4;
+        bool leadingKind = marker == 0xe0;
+        if (marker == 0xe1 && layout.exifStart < 0 &&
+            payloadStartsWith(jpeg, payload, end, kJpegExifHeader, kExifHeaderSize)) {
+            layout.exifStart = pos;
+            layout.exifEnd = end;
+            leadingKind = true;
+        } else if (marker == 0xe1 && layout.xmpStart < 0 &&
+                   payloadStartsWith(jpeg, payload, end, kJpegXmpHeader, kXmpHeaderSize)) {
+            layout.xmpStart = pos;
+            layout.xmpEnd = end;
+        }
+        leading = leading && leadingKind;
+        if (leading) layout.insertAt = end;
+        if (marker == 0xda) {
+            layout.whole = jpeg.indexOf("\xff\xd9", end) >= 0;
+            return layout;
+        }
+        pos = end;
+    }
+}
+
+QByteArray jpegXmpPacket(const QByteArray& jpeg, const JpegLayout& layout) {
+    if (layout.xmpStart < 0) return {};
+    const qsizetype from = layout.xmpStart + 4 + kXmpHeaderSize;
+    return jpeg.mid(from, layout.xmpEnd - from);
+}
+
+std::optional<QByteArray> exifWithDates(const QByteArray& original, const std::vector<ExifDateValue>& dates) {
+    if (original.size() < 8 || !(original.startsWith("II*\0") || original.startsWith(QByteArray("MM\0*", 4))))
+        return std::nullopt;
+    QByteArray bytes = original;
+    Tiff t(bytes);
+    auto ifd0 = readIfd(t, qsizetype(t.u32(4)));
+    if (!ifd0) return std::nullopt;
+    std::optional<Ifd> exif;
+    qsizetype pointerAt = -1;
+    for (std::size_t i = 0; i < ifd0->entries.size(); ++i) {
+        if (ifd0->entries[i].tag != kExifIfdPointer) continue;
+        exif = readIfd(t, qsizetype(ifd0->entries[i].value));
+        if (!exif) return std::nullopt;
+        pointerAt = ifd0->at + 2 + 12 * qsizetype(i) + 8;
+    }
+    bool moveIfd0 = false, moveExif = false;
+    for (const ExifDateValue& d : dates) {
+        const bool inIfd0 = d.tag == 0x0132;
+        if (inIfd0 ? patchDate(t, *ifd0, d) : (exif && patchDate(t, *exif, d))) continue;
+        if (inIfd0) {
+            setFreshDate(*ifd0, d.tag);
+            moveIfd0 = true;
+        } else {
+            if (!exif) exif = Ifd{};
+            setFreshDate(*exif, d.tag);
+            moveExif = true;
+        }
+    }
+    if (moveExif) {
+        const quint32 at = appendIfd(t, *exif, dates);
+        if (pointerAt >= 0 && !moveIfd0) {
+            t.put32(pointerAt, at);
+        } else {
+            const auto p = std::find_if(ifd0->entries.begin(), ifd0->entries.end(),
+                                        [](const IfdEntry& e) { return e.tag == kExifIfdPointer; });
+            if (p != ifd0->entries.end())
+                p->value = at;
+            else
+                ifd0->entries.push_back({kExifIfdPointer, kLong, 1, at});
+            moveIfd0 = true;
+        }
+    }
+    if (moveIfd0) t.put32(4, appendIfd(t, *ifd0, dates));
+    if (bytes.size() + kExifHeaderSize > kMaxSegmentPayload) return std::nullopt;
+    if (!readsTheSameButTheDates(original, bytes, dates)) return std::nullopt;
+    return bytes;
+}
+
+std::optional<QByteArray> xmpPacketWithChanges(const QByteArray& packet, const std::vector<XmpTextChange>& changes) {
+    QString text = QString::fromUtf8(packet);
+    if (text.toUtf8() != packet) return std::nullopt;  // not UTF-8 as this edit writes it
+    const QStringList rdf = prefixesOf(text, QStringLiteral("http://www.w3.org/1999/02/22-rdf-syntax-ns#"));
+    if (rdf.size() != 1) return std::nullopt;
+    QString added;
+    QStringList declared;
+    for (const XmpTextChange& c : changes) {
+        int found = 0;
+        for (const QString& prefix : prefixesOf(text, c.namespaceUri)) {
+            const int r = setWhereItStands(text, prefix, c.name, c.value);
+            if (r < 0 || (r > 0 && found > 0)) return std::nullopt;
+            found += r;
+        }
+        if (found) continue;
+        if (c.prefix.isEmpty()) return std::nullopt;
+        added += QStringLiteral(" %1:%2=\"%3\"").arg(c.prefix, c.name, xmlEscaped(c.value));
+        const QString declaration = QStringLiteral(" xmlns:%1=\"%2\"").arg(c.prefix, xmlEscaped(c.namespaceUri));
+        if (!declared.contains(declaration)) declared << declaration;
+    }
+    if (!added.isEmpty()) {
+        const QString r = rdf.first();
+        const qsizetype end = text.lastIndexOf(QStringLiteral("</%1:RDF>").arg(r));
+        if (end < 0) return std::nullopt;
+        text.insert(end, QStringLiteral("<%1:Description %1:about=\"\"%2%3/>\n").arg(r, declared.join(QString()), added));
+    }
+    return xmpPacketSized(text.toUtf8(), packet.size());
+}
+
+QByteArray xmpPacketSized(QByteArray packet, qsizetype length) {
+    const qsizetype end = packet.lastIndexOf("<?xpacket end=");
+    if (end < 0 || length <= 0) return packet;
+    qsizetype start = end;
+    while (start > 0 && (packet[start - 1] == ' ' || packet[start - 1] == '\n' || packet[start - 1] == '\r' ||
+                         packet[start - 1] == '\t'))
+        --start;
+    const qsizetype excess = packet.size() - length;
+    if (excess < 0)
+        packet.insert(end, QByteArray(-excess, ' '));
+    else if (excess > 0 && end - start - 1 >= excess)
+        packet.remove(start + 1, excess);
+    return packet;
+}
+
+std::optional<QByteArray> jpegWithSegments(const QByteArray& jpeg, const JpegLayout& layout, const QByteArray& tiff,
+                                           const QByteArray& xmpPacket) {
+    auto segment = [](const char* header, qsizetype headerSize, const QByteArray& body) -> std::optional<QByteArray> {
+        const qsizetype length = 2 + headerSize + body.size();
+        if (length > 0xffff) return std::nullopt;
+        QByteArray s("\xff\xe1", 2);
+        s.append(char(length >> 8)).append(char(length & 0xff));
+        s.append(header, headerSize).append(body);
+        return s;
+    };
+    struct Edit {
+        qsizetype from, to;
+        QByteArray with;
+    };
+    std::vector<Edit> edits;
+    QByteArray inserted;  // new segments, EXIF before XMP
+    if (!tiff.isEmpty()) {
+        const auto s = segment(kJpegExifHeader, kExifHeaderSize, tiff);
+        if (!s) return std::nullopt;
+        if (layout.exifStart >= 0)
+            edits.push_back({layout.exifStart, layout.exifEnd, *s});
+        else
+            inserted += *s;
+    }
+    if (!xmpPacket.isEmpty()) {
+        const auto s = segment(kJpegXmpHeader, kXmpHeaderSize, xmpPacket);
+        if (!s) return std::nullopt;
+        if (layout.xmpStart >= 0)
+            edits.push_back({layout.xmpStart, layout.xmpEnd, *s});
+        else
+            inserted += *s;
+    }
+    if (!inserted.isEmpty()) edits.push_back({layout.insertAt, layout.insertAt, inserted});
+    std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.from > b.from; });
+    QByteArray out = jpeg;
+    for (const Edit& e : edits) out.replace(e.from, e.to - e.from, e.with);
+    return out;
+}

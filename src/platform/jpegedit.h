@@ -1,0 +1,63 @@
+#pragma once
+// Date writes into a JPEG that change the dates and nothing else: the EXIF date values are
+// replaced where they stand, the XMP packet is replaced in its own segment, and every other
+// byte of the photo is copied as it was. Re-encoding the EXIF block would move a camera's maker
+// note, whose offsets some cameras write relative to another base.
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+#include <vector>
+
+// Where the metadata segments of a JPEG stand, from its start to its first scan.
+struct JpegLayout {
+    qsizetype exifStart = -1, exifEnd = -1;  // the APP1 Exif segment, marker included
+    qsizetype xmpStart = -1, xmpEnd = -1;    // the APP1 segment of the main XMP packet
+    qsizetype insertAt = 2;                  // where a new XMP segment goes: after SOI, JFIF and EXIF
+    bool whole = false;                      // an image scan follows and ends with its end marker
+};
+
+// Nothing when the segments before the scan do not hold together.
+std::optional<JpegLayout> jpegLayout(const QByteArray& jpeg);
+
+// The JPEG's main XMP packet (empty when there is none).
+QByteArray jpegXmpPacket(const QByteArray& jpeg, const JpegLayout& layout);
+
+// An EXIF date tag and its new text "YYYY:MM:DD HH:MM:SS".
+struct ExifDateValue {
+    unsigned short tag;  // 0x0132 in IFD0; 0x9003, 0x9004 in the EXIF IFD
+    QByteArray text;
+};
+
+// The TIFF block of an APP1 Exif segment with the dates set. A date tag that has room for the
+// text is overwritten where it stands; one that is missing (or too short) goes into a copy of
+// its directory written after the block's end, so that no byte of the block moves. Nothing
+// when the block cannot be read, would outgrow its segment, or when any other tag would read
+// differently afterwards.
+std::optional<QByteArray> exifWithDates(const QByteArray& tiff, const std::vector<ExifDateValue>& dates);
+
+// A simple XMP property and its new value.
+struct XmpTextChange {
+    QString namespaceUri;
+    QString name;
+    QString value;
+    QString prefix;  // the prefix to declare when the packet lacks the namespace
+};
+
+// The packet with the properties set by editing its text, everything else left as it was, and
+// resized within its padding to its old length where it fits. Nothing when the packet's text is
+// not laid out in a way this edit understands.
+std::optional<QByteArray> xmpPacketWithChanges(const QByteArray& packet, const std::vector<XmpTextChange>& changes);
+
+// Pads (or trims the padding of) a packet towards the given length; the packet is left as it is
+// where its padding is too short.
+QByteArray xmpPacketSized(QByteArray packet, qsizetype length);
+
+// The JPEG with the EXIF segment's TIFF block and the XMP packet replaced, or inserted where it
+// has none (an empty one keeps the segment as it is), every other segment copied byte for byte. Nothing when a segment would
+// outgrow the format.
+std::optional<QByteArray> jpegWithSegments(const QByteArray& jpeg, const JpegLayout& layout, const QByteArray& tiff,
+                                           const QByteArray& xmpPacket);
+
+inline constexpr char kJpegExifHeader[] = "Exif\0\0";  // 6 bytes
+inline constexpr char kJpegXmpHeader[] = "http://ns.adobe.com/xap/1.0/";  // and its NUL

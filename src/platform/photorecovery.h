@@ -1,0 +1,36 @@
+#pragma once
+// A photo written in place is never left torn. Before its bytes are touched, a copy of the photo
+// as it was is flushed beside it under a hidden name; the copy goes once the new photo is on
+// disk. A write that was killed leaves the copy, and the next access of the photo (under its
+// write lock) puts it back. The room a larger photo needs is taken first, by writing.
+
+#include <QByteArray>
+#include <QString>
+#include <stdexcept>
+
+struct PhotoWriteError : std::runtime_error {
+    PhotoWriteError(const char* what, bool noRoom) : std::runtime_error(what), noRoom(noRoom) {}
+    bool noRoom;  // the disk (or the user's quota) is full; the photo is as it was
+};
+
+// The hidden name of the photo's recovery copy.
+QString recoveryCopyPath(const QString& path);
+
+// Puts back the photo from its recovery copy, if an interrupted write left one, and removes the
+// copy. False when a copy is there and could not be put back: the photo may be torn.
+bool restoreInterruptedWrite(const QString& path);
+
+// Flushes a copy of the photo's bytes (and its file times) beside it. Throws PhotoWriteError.
+void saveRecoveryCopy(const QString& path, const QByteArray& bytes);
+
+// The new photo is on disk: flushes it and removes the recovery copy.
+void dropRecoveryCopy(const QString& path);
+
+// Writes the new bytes over the photo in the same file (links, owner and attributes stay), with
+// a recovery copy. Throws PhotoWriteError, the photo then as it was.
+void rewriteInPlace(const QString& path, const QByteArray& before, const QByteArray& after);
+
+// Whether a photo's bytes hold together to their end: a JPEG with its scan's end marker, a PNG
+// with its end chunk, a HEIF whose boxes fill the file. Other content counts as whole.
+bool photoLooksWhole(const QByteArray& bytes);
+bool photoFileLooksWhole(const QString& path);
