@@ -16,6 +16,7 @@
 #include "platform/decodebudget.h"
 #include "run/runpauses.h"
 #include "support/fixtures.h"
+#include "support/loadwait.h"
 
 #include <QApplication>
 #include <QDir>
@@ -310,7 +311,10 @@ int screenfulChild(const QString& folder) {
     mainmodule& w = window();
     w.loadpreviewcheck->setValue(false);
     pauses::setSleeping(false);
-    w.loadrecursive(folder, false);
+    photoListDialogs().pickFolder = [folder](QWidget*, const QString&) { return std::optional<QString>(folder); };
+    photoListDialogs().askSubFolders = [](QWidget*) { return false; };
+    w.loadfolders();
+    fixtures::waitForLoad(w);
     w.loadpreviewcheck->setValue(true);
     const long before = maxRssKiB();
     w.filelisting->viewport()->grab();
@@ -327,7 +331,10 @@ int scrollChild(const QString& folder) {
     mainmodule& w = window();
     w.loadpreviewcheck->setValue(false);
     pauses::setSleeping(false);
-    w.loadrecursive(folder, false);
+    photoListDialogs().pickFolder = [folder](QWidget*, const QString&) { return std::optional<QString>(folder); };
+    photoListDialogs().askSubFolders = [](QWidget*) { return false; };
+    w.loadfolders();
+    fixtures::waitForLoad(w);
     w.loadpreviewcheck->setValue(true);
     QScrollBar* bar = w.filelisting->verticalScrollBar();
     const auto start = Clock::now();
