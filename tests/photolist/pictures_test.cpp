@@ -5,7 +5,7 @@
 #include "support/craftedpictures.h"
 #include "support/fixtures.h"
 #include "support/pipeguard.h"
-#include "qtprint.h"
+#include "support/qtprint.h"
 
 #include <QDir>
 #include <QElapsedTimer>
