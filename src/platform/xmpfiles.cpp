@@ -263,14 +263,32 @@ void XmpFiles::putXmp(const XmpMeta& meta) {
     dirty_ = true;
 }
 
+// The packet a photo without XMP gets. Exiv2 would name each namespace by the prefix of the last
+// packet the process read, so the same write would give other bytes after another photo.
+const QByteArray kNewXmpPacket =
+    "<?xpacket begin=\"\xef\xbb\xbf\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+    "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
+    " <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+    "  <rdf:Description rdf:about=\"\"\n"
+    "    xmlns:exif=\"http://ns.adobe.com/exif/1.0/\"\n"
+    "    xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\"\n"
+    "    xmlns:Iptc4xmpCore=\"http://iptc.org/std/Iptc4xmpCore/1.0/xmlns/\"\n"
+    "   exif:DateTimeOriginal=\"\"\n"
+    "   exif:DateTimeDigitized=\"\"\n"
+    "   tiff:DateTime=\"\"\n"
+    "   Iptc4xmpCore:DateCreated=\"\"/>\n"
+    " </rdf:RDF>\n"
+    "</x:xmpmeta>\n"
+    "<?xpacket end=\"w\"?>";
+
 QByteArray XmpFiles::updatedXmpPacket(const QByteArray& packet) const {
     const Exiv2::XmpData& wanted = image_->xmpData();
     // The packet's own text is kept where the change is a few simple properties: Exiv2's round
     // trip would drop the empty properties and lay out the rest anew.
-    if (!packet.isEmpty())
-        if (const auto changes = changesBetween(*originalXmp_, wanted))
-            if (const auto edited = xmpPacketWithChanges(packet, *changes); edited && packetReadsAs(*edited, wanted))
-                return *edited;
+    if (const auto changes = changesBetween(*originalXmp_, wanted))
+        if (const auto edited = xmpPacketWithChanges(packet.isEmpty() ? kNewXmpPacket : packet, *changes);
+            edited && packetReadsAs(*edited, wanted))
+            return *edited;
     std::string encoded;
     if (Exiv2::XmpParser::encode(encoded, wanted) != 0) throw XmpError("cannot write the XMP");
     return xmpPacketSized(QByteArray::fromStdString(encoded), packet.size());

@@ -53,3 +53,40 @@ TEST(XmpFiles, WhatCannotBeOpenedRaisesAndIsLeftAlone) {
     XmpMeta meta;
     EXPECT_THROW(meta.setProperty("http://example.invalid/none/", "X", "y"), XmpError);
 }
+
+// The packet a photo without XMP gets names its namespaces with the standard prefixes, whatever
+// prefixes the packets read before used: the same write gives the same bytes in any process.
+TEST(XmpFiles, ANewPacketIsTheSameWhateverWasReadBefore) {
+    QTemporaryDir dir;
+    const QString p = dir.filePath("p.jpg"), other = dir.filePath("other.jpg");
+    ASSERT_TRUE(fixtures::makeJpeg(other));
+    ASSERT_TRUE(fixtures::insertXmpPacket(
+        other, "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+               "<rdf:Description rdf:about='' xmlns:iptc='http://iptc.org/std/Iptc4xmpCore/1.0/xmlns/' "
+               "xmlns:ex='http://ns.adobe.com/exif/1.0/' iptc:Location='x' ex:UserComment='y'/>"
+               "</rdf:RDF></x:xmpmeta>"));
+    XmpMeta read;
+    XmpFiles(other).getXmp(read);
+    ASSERT_TRUE(fixtures::makeJpeg(p));
+    {
+        XmpFiles files(p);
+        XmpMeta meta;
+        files.getXmp(meta);
+        meta.setProperty(kXmpNsExif, "DateTimeOriginal", "2020-02-29T23:59:58");
+        meta.setProperty(kXmpNsExif, "DateTimeDigitized", "2020-02-29T23:59:58");
+        meta.setProperty(kXmpNsTiff, "DateTime", "2020-02-29T23:59:58");
+        meta.setProperty(kXmpNsIptcCore, "DateCreated", "2020-02-29T23:59:58");
+        files.putXmp(meta);
+        files.closeFile();
+    }
+    QFile file(p);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const QByteArray packet = bytes.mid(bytes.indexOf("<x:xmpmeta"), bytes.indexOf("</x:xmpmeta>") - bytes.indexOf("<x:xmpmeta"));
+    for (const char* want : {"exif:DateTimeOriginal=\"2020-02-29T23:59:58\"", "exif:DateTimeDigitized=\"2020-02-29T23:59:58\"",
+                             "tiff:DateTime=\"2020-02-29T23:59:58\"", "Iptc4xmpCore:DateCreated=\"2020-02-29T23:59:58\""})
+        EXPECT_TRUE(packet.contains(want)) << want << " in " << packet.constData();
+    XmpMeta reread;
+    XmpFiles(p).getXmp(reread);
+    EXPECT_EQ(reread.property(kXmpNsIptcCore, "DateCreated"), QString("2020-02-29T23:59:58"));
+}
