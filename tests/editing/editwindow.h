@@ -1,57 +1,36 @@
 #pragma once
-// A main window for the editing tests: photos listed with chosen dates, the message box and the
-// start menu answered by the test.
+// A main window for the editing tests: photos listed with chosen dates, the start menu answered
+// by the test.
 
-#include "app/app.h"
 #include "dateengine/datetext.h"
 #include "editing/menus.h"
-#include "mainwindow/mainmodule.h"
-#include "photolist/dialogs.h"
 #include "photolist/photorow.h"
 #include "support/qtprint.h"
-#include "support/fixtures.h"
-#include "support/loadwait.h"
+#include "support/windowtest.h"
 
 #include <QApplication>
 #include <QDateEdit>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QTemporaryDir>
 #include <QTimeEdit>
-#include <gtest/gtest.h>
-#include <memory>
 
 inline void PrintTo(const DateValue& d, std::ostream* os) { *os << d.sqlDateTime().toStdString(); }
 
-class EditWindow : public ::testing::Test {
+class EditWindow : public WindowTest {
 protected:
-    QTemporaryDir dir;
-    std::unique_ptr<App> app;
-    std::unique_ptr<mainmodule> w;
-    QStringList messages;
     QList<QStringList> menusShown;
     int menuChoice = -1;  // what the start menu hands back
 
     void SetUp() override {
-        fixtures::useHome(dir.filePath("home"));
-        photoListDialogs().message = [this](QWidget*, const QString& text) { messages << text; };
-        photoListDialogs().askYesNo = [this](QWidget*, const QString&, const QString& text) {
-            messages << text;
-            return true;
-        };
         editingMenus().choose = [this](QWidget*, const QStringList& items) {
             menusShown << items;
             return menuChoice;
         };
-        app = std::make_unique<App>();
-        w = std::make_unique<mainmodule>();
-        w->open();
+        WindowTest::SetUp();
     }
     void TearDown() override {
-        photoListDialogs() = qtPhotoListDialogs();
+        WindowTest::TearDown();
         editingMenus() = qtEditingMenus();
-        w.reset();
-        app.reset();
     }
 
     // Lists a photo made here whose loaded and staged dates are the given ones.
@@ -73,7 +52,6 @@ protected:
                      {2019, 4, 1 + i, 9, 8, 7});
     }
 
-    QString cell(int row, int column) const { return w->filelisting->CellTextAt(row, column); }
     QString staged(int row, int kind) const { return cell(row, 5 + kind); }
     std::vector<QStringList> rows() const {
         std::vector<QStringList> all;
@@ -88,13 +66,6 @@ protected:
     void stage(int row, int kind, const DateValue& d) {
         w->filelisting->setCellTextAt(row, 1 + kind, displayedDateText(d));
         w->filelisting->setCellTextAt(row, 5 + kind, storedDateText(d));
-    }
-
-    template <class T>
-    T* control(const QString& name) const {
-        T* c = qobject_cast<T*>(w->control(name));
-        EXPECT_TRUE(c) << name;
-        return c;
     }
 
     // What a user's pick in the widget does (as the calendar or the keyboard would).

@@ -1,9 +1,10 @@
-#include "photolist/listwindow.h"
+#include "editwindow.h"
 #include "support/qtprint.h"
 
 #include "dateengine/datetext.h"
+#include "photolist/dialogs.h"
 
-TEST_F(ListWindow, SinglePhotoPageAndTheListDates) {
+TEST_F(EditWindow, SinglePhotoPageAndTheListDates) {
     const QString a = photo("d/a.jpg", "2015:05:05 05:05:05"), b = photo("d/b.jpg", "2016:06:06 06:06:06");
     w->filelisting_DropObject({a, b});
     ASSERT_TRUE(fixtures::waitForLoad(*w));

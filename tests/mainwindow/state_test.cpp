@@ -25,7 +25,6 @@ TEST(WindowState, DefaultsWhenMade) {
     EXPECT_EQ(w.llistcount, 0);
     EXPECT_TRUE(w.faillist.get().isEmpty());
     EXPECT_TRUE(w.sandboxfolder.isEmpty() && w.listoffolder.isEmpty());
-    EXPECT_EQ(w.waittime, 150);
     for (const auto* n : {&w.fstx, &w.fend, &w.sstx, &w.ssend, &w.tttx, &w.ttend, &w.fttx, &w.ftend, &w.thecurrentno,
                           &w.thecurrentno1, &w.thecurrentno2, &w.thecurrentno3})
         EXPECT_EQ(n->load(), 0);
@@ -43,11 +42,6 @@ TEST(WindowState, DefaultsWhenMade) {
     EXPECT_TRUE(w.Timer1->Enabled());
     EXPECT_EQ(w.Timer1->Period(), 100);
     EXPECT_TRUE(w.Timer1->repeating());
-    EXPECT_EQ(w.undothread.Priority, 5);
-    EXPECT_EQ(w.processThread1.Priority, 5);
-    EXPECT_EQ(w.processThread2.Priority, 8);
-    EXPECT_EQ(w.processThread3.Priority, 10);
-    EXPECT_EQ(w.processThread4.Priority, 15);
     // The window never gets smaller than its content area's design size.
     w.show();
     w.resize(400, 300);

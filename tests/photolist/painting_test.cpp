@@ -188,6 +188,7 @@ TEST_F(Painting, ScrollingPastRowsDropsTheirDecodes) {
     }
     pauses::setSleeping(false);
     w->filelisting_DropObject(photos);
+    ASSERT_TRUE(fixtures::waitForLoad(*w));
     pauses::setSleeping(true);
     ASSERT_EQ(w->filelisting->RowCount(), 200);
     ASSERT_TRUE(waitForThumbnails());

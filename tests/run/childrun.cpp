@@ -13,6 +13,7 @@
 
 #include "app/processexit.h"
 #include "dateengine/exiftool.h"
+#include "run/rundialogs.h"
 
 extern char** environ;
 

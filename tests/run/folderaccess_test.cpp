@@ -1,6 +1,7 @@
 #include "runwindow.h"
 
 #include "app/commands.h"
+#include "run/rundialogs.h"
 
 namespace {
 

@@ -72,6 +72,7 @@ TEST_F(RunWindow, NothingReplacesTheSnapshotDuringARevertRun) {
     for (const QString& p : photos) list(p);
     w->undoprecheck();
     changeNow();
+    w->precheck();  // nor does the run's own start, should the command ever let it through
     EXPECT_FALSE(w->isrunning);
     EXPECT_TRUE(w->processThread1.running() == false);
     ASSERT_TRUE(waitForEnd(10000)) << w->isrunning << w->isreverting << w->undothread.running() << w->boliao

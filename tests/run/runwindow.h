@@ -1,66 +1,45 @@
 #pragma once
-// A main window for the run tests: photos listed with staged dates, the notices recorded, the
-// pauses scaled to nothing unless a test asks for them.
+// A main window for the run tests: photos listed with staged dates, the timer stopped (the tests
+// tick it), the pauses scaled to nothing unless a test asks for them.
 
-#include "app/app.h"
+#include "app/commands.h"
 #include "dateengine/datereading.h"
-#include "mainwindow/mainmodule.h"
 #include "photolist/photorow.h"
 #include "platform/filetimes.h"
 #include "platform/paths.h"
 #include "run/progresswindow.h"
-#include "run/rundialogs.h"
 #include "run/runpauses.h"
-#include "support/fixtures.h"
+#include "support/windowtest.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QThread>
-#include <gtest/gtest.h>
-#include <memory>
 
 // Staged dates for one photo, as stored date texts.
 struct Staged {
     QString creation, modification, exif;
 };
 
-class RunWindow : public ::testing::Test {
+class RunWindow : public WindowTest {
 protected:
-    QTemporaryDir dir;
-    std::unique_ptr<App> app;
-    std::unique_ptr<mainmodule> w;
-    QStringList messages;
-    std::function<void()> onMessage;  // runs inside a notice, as the user would look at it
-
     void SetUp() override {
-        fixtures::useHome(dir.filePath("home"));
         runpauses::setScale(0);
-        runDialogs().message = [this](QWidget*, const QString& text) {
-            messages << text;
-            if (onMessage) onMessage();
-        };
-        app = std::make_unique<App>();
-        w = std::make_unique<mainmodule>();
-        w->open();
+        WindowTest::SetUp();
         w->Timer1->setEnabled(false);
         w->clearlist();
     }
     void TearDown() override {
         waitForEnd();
-        w.reset();
-        app.reset();
-        runDialogs() = qtRunDialogs();
+        WindowTest::TearDown();
         runpauses::setScale(1);
         setResourcesFolderOverride({});
     }
 
-    QString path(const QString& relative) const { return dir.filePath(relative); }
-
-    // A JPEG with an EXIF date, or a HEIC made from one.
+    // A JPEG with an EXIF date, or a HEIC made from one: a run needs a date to write over. (Hides
+    // the window test's maker, whose EXIF date is optional.)
     QString photo(const QString& relative, const QString& exif = "2015:03:04 05:06:07") {
         const QString p = path(relative);
         QDir().mkpath(QFileInfo(p).path());
@@ -90,17 +69,8 @@ protected:
         w->filelisting->setCellTextAt(row, 7, s.exif);
     }
 
-    // What Change Now does before it hands over to precheck.
-    void changeNow() {
-        w->isrunning = true;
-        w->isdirty = false;
-        w->faillist.set({});
-        w->listoffolder.clear();
-        w->ProgressWheel1->setVisible(true);
-        progresswindow::instance().statustext->setText("Starting Date Changing Engine ...");
-        progresswindow::instance().Show();
-        w->precheck();
-    }
+    // Change Now, pressed on the toolbar; false when the command was refused.
+    bool changeNow() { return runCommand(*w, CommandSource::Toolbar, Command::ChangeNow); }
 
     // Lets the timer tick until no run works (false after the limit).
     bool waitForEnd(int limitMs = 120000) {

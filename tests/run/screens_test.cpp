@@ -1,5 +1,7 @@
 #include "runwindow.h"
 
+#include "run/rundialogs.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QScreen>
