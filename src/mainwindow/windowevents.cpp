@@ -1,8 +1,8 @@
-#include "mainwindow/windowevents.h"
+#include "mainwindow/resizing.h"
 
 #include "app/app.h"
-#include "app/appearance.h"
-#include "app/processexit.h"
+#include "platform/appearance.h"
+#include "platform/processexit.h"
 #include "dateengine/exiftool.h"
 #include "mainwindow/settings.h"
 #include "platform/paths.h"

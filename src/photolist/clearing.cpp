@@ -1,7 +1,7 @@
 // Clearing the list and the photo counter.
 
 #include "mainwindow/mainmodule.h"
-#include "photolist/photorow.h"
+#include "mainwindow/photorow.h"
 #include "run/progresswindow.h"
 
 namespace {

@@ -4,12 +4,12 @@
 
 #include "app/app.h"
 #include "mainwindow/mainmodule.h"
-#include "photolist/dialogs.h"
+#include "mainwindow/userdialogs.h"
 #include "photolist/folderwalk.h"
 #include "photolist/listevents.h"
 #include "photolist/pauses.h"
 #include "photolist/photoloader.h"
-#include "photolist/photorow.h"
+#include "mainwindow/photorow.h"
 #include "photolist/pictures.h"
 
 #include <QFileInfo>
@@ -58,7 +58,7 @@ void mainmodule::stopLoading() {
 
 void mainmodule::loadfiles() {
     gotprog = false;
-    const auto picked = photoListDialogs().pickFiles(this, dialogStartFolder(currentpath()));
+    const auto picked = userDialogs().pickFiles(this, dialogStartFolder(currentpath()));
     if (picked && !picked->isEmpty()) setCurrentpath(QFileInfo(picked->constFirst()).absolutePath());
 
     photoLoader().start({
@@ -92,11 +92,11 @@ void mainmodule::loadfiles() {
 
 void mainmodule::loadfolders() {
     gotprog = false;
-    const auto chosen = photoListDialogs().pickFolder(this, dialogStartFolder(currentpath()));
+    const auto chosen = userDialogs().pickFolder(this, dialogStartFolder(currentpath()));
     bool subFolders = false;
     if (chosen) {
         if (const App* app = App::current(); app && app->forappstore) sandboxfolder.append(*chosen);
-        subFolders = photoListDialogs().askSubFolders(this);
+        subFolders = userDialogs().askSubFolders(this);
         setCurrentpath(*chosen);
     }
 

@@ -1,8 +1,8 @@
 // The selection, the single-photo preview and the list's "Delete".
 
 #include "mainwindow/mainmodule.h"
-#include "photolist/dialogs.h"
-#include "photolist/photorow.h"
+#include "mainwindow/userdialogs.h"
+#include "mainwindow/photorow.h"
 #include "photolist/pictures.h"
 #include "photolist/picturesizes.h"
 #include "platform/filetimes.h"
@@ -46,7 +46,7 @@ void mainmodule::filelisting_SelectionChanged() {
     pFilename->setText(name);
     pFilename1->setText(name);
     if (!fileExists(filelisting->CellTextAt(i, int(iFullPath)))) {
-        photoListDialogs().message(this, QStringLiteral("This File does not exists"));
+        userDialogs().message(this, QStringLiteral("This File does not exists"));
         showNoPhoto();
         return;
     }

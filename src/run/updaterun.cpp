@@ -1,6 +1,6 @@
 // The update run: its start, its four workers and the backup copy.
 
-#include "app/processexit.h"
+#include "platform/processexit.h"
 #include "dateengine/datetext.h"
 #include "dateengine/datewriting.h"
 #include "dateengine/exiftool.h"

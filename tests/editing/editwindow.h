@@ -6,8 +6,8 @@
 #include "dateengine/datetext.h"
 #include "editing/menus.h"
 #include "mainwindow/mainmodule.h"
-#include "photolist/dialogs.h"
-#include "photolist/photorow.h"
+#include "mainwindow/userdialogs.h"
+#include "mainwindow/photorow.h"
 #include "qtprint.h"
 #include "support/fixtures.h"
 #include "support/loadwait.h"
@@ -34,8 +34,8 @@ protected:
 
     void SetUp() override {
         fixtures::useHome(dir.filePath("home"));
-        photoListDialogs().message = [this](QWidget*, const QString& text) { messages << text; };
-        photoListDialogs().askYesNo = [this](QWidget*, const QString&, const QString& text) {
+        userDialogs().message = [this](QWidget*, const QString& text) { messages << text; };
+        userDialogs().askYesNo = [this](QWidget*, const QString&, const QString& text) {
             messages << text;
             return true;
         };
@@ -48,7 +48,7 @@ protected:
         w->open();
     }
     void TearDown() override {
-        photoListDialogs() = qtPhotoListDialogs();
+        userDialogs() = qtUserDialogs();
         editingMenus() = qtEditingMenus();
         w.reset();
         app.reset();

@@ -40,7 +40,7 @@ TEST_F(ListWindow, SinglePhotoPageAndTheListDates) {
 
     // confirmdoupdate: "No" leaves the row, "Yes" writes the shown layout's page.
     bool answer = false;
-    photoListDialogs().askYesNo = [&](QWidget*, const QString& title, const QString& text) {
+    userDialogs().askYesNo = [&](QWidget*, const QString& title, const QString& text) {
         EXPECT_EQ(title, "Update The Dates for this Photo");
         EXPECT_EQ(text, "Do You Want to Update the Date of this Photo on the List ?");
         return answer;

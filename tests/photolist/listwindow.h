@@ -3,7 +3,7 @@
 
 #include "app/app.h"
 #include "mainwindow/mainmodule.h"
-#include "photolist/dialogs.h"
+#include "mainwindow/userdialogs.h"
 #include "photolist/pauses.h"
 #include "support/fixtures.h"
 #include "support/loadwait.h"
@@ -26,7 +26,7 @@ protected:
 
     void SetUp() override {
         fixtures::useHome(dir.filePath("home"));
-        PhotoListDialogs& d = photoListDialogs();
+        UserDialogs& d = userDialogs();
         d.pickFiles = [this](QWidget*, const QString& start) {
             startFolders << start;
             return filesToPick;
@@ -47,7 +47,7 @@ protected:
     }
     void TearDown() override {
         pauses::setPauseObserver({});
-        photoListDialogs() = qtPhotoListDialogs();
+        userDialogs() = qtUserDialogs();
         w.reset();
         app.reset();
     }

@@ -5,7 +5,7 @@
 #include "app/app.h"
 #include "dateengine/datereading.h"
 #include "mainwindow/mainmodule.h"
-#include "photolist/photorow.h"
+#include "mainwindow/photorow.h"
 #include "platform/filetimes.h"
 #include "platform/paths.h"
 #include "run/progresswindow.h"
