@@ -81,12 +81,28 @@ private:
 // A folder or file of the framework, held by its path; none when empty.
 using FolderItem = std::optional<QString>;
 
+// What the window's subsystems need from beside or above them. The application fills these in
+// when it wires the window (src/app/windowwiring.cpp); each caller checks that one is set.
+struct WindowHooks {
+    // The application's currentpath: the folder (or dropped item) the last load used.
+    std::function<QString&()> currentpath;
+    // The sandboxed build: a chosen folder is remembered for the run's folder grants.
+    std::function<bool()> forappstore;
+    // The photo shown on the single-photo page: its dates go into the page's controls.
+    std::function<void(std::int64_t row)> showPhotoDates;
+    // The list was cleared: the run's progress display starts again from nothing.
+    std::function<void()> runDisplayCleared;
+    // The counter was refreshed: the run's status lines say all is well.
+    std::function<void()> runStatusReset;
+};
+
 class mainmodule : public QMainWindow {
     Q_OBJECT
 public:
     // The single instance. The first call makes it in two steps: the window with its properties
     // and controls is made and registered, then its controls' opening handlers and its own
     // Opening event run; a reference made during those steps gets this same instance.
+    // (instance, instanceWith and open are the application's wiring: src/app/windowwiring.cpp)
     static mainmodule& instance();
     static bool exists();
     // As instance(); a first call runs beforeOpening on the registered window after the
@@ -106,7 +122,12 @@ public:
 
     // Binds the handlers of each subsystem to its controls, then runs the controls' Open and
     // Opening handlers in creation order and the window's Opening event, and shows the window.
+    // Defined with the application's wiring (src/app/windowwiring.cpp).
     void open(const std::function<void(mainmodule&)>& afterBinding = {});
+    // Filled in by open(), before any handler runs.
+    WindowHooks hooks;
+    // The registered instance, or nullptr before it is made: never makes it.
+    static mainmodule* existing();
 
     // ---- Column numbers of the photo row ----
     const std::int64_t iFilename = 0;
@@ -279,6 +300,11 @@ public:
     void domultithread_Open();
     void backupselector_Pressed();
     void backupselector1_Pressed();
+    // Keeps the anchored controls in place while the window or a container changes size.
+    void followResizing();
+    // Takes "This Photo Properties" out of the actions popup.
+    void removeThisPhotoRow();
+    static inline const QString thisPhotoRow = QStringLiteral("This Photo Properties");
     // Attaches the toolbar, made the first time; the same one stays for the window's life, so
     // no action of it is ever deleted while it runs.
     void attachToolbar();
@@ -293,7 +319,8 @@ private:
     explicit mainmodule(Unbuilt);  // the state with its defaults, no controls yet
     void build();                  // the frame and the controls
 
-    // Each subsystem binds its handlers to the controls here (src/mainwindow/bindings.cpp).
+    static mainmodule* registered;
+    // Each subsystem binds its handlers to the controls here (src/app/windowwiring.cpp).
     void bindSubsystemHandlers();
     void runOpenHandlers();
     void centreOnScreen();
@@ -318,7 +345,6 @@ private:
     PhotoLoader& photoLoader();
     PhotoLoader* loader = nullptr;  // made at the first load, a child of the window
     void sortByName();
-    void removeThisPhotoRow();
     void clearPreviews();
     void showNoPhoto();
 

@@ -2,7 +2,6 @@
 
 #include "mainwindow/mainmodule.h"
 #include "mainwindow/photorow.h"
-#include "run/progresswindow.h"
 
 namespace {
 
@@ -27,9 +26,7 @@ void mainmodule::clearlist() {
     currentrow = -1;
     actionmenu->setSelectedRowIndex(0);
 
-    progresswindow& progress = progresswindow::instance();
-    for (QProgressBar* bar : {progress.theprogress, progress.theprogress1, progress.theprogress2, progress.theprogress3})
-        bar->setValue(0);
+    if (hooks.runDisplayCleared) hooks.runDisplayCleared();
     gotprog = false;
 
     const DateValue now = DateValue::now();
@@ -65,7 +62,5 @@ void mainmodule::updatecounter() {
     if (n == 0) thepanel->setSelectedPanelIndex(0);
     counter->setText(counterText(n));
     processinfo->setText(QString());
-    progresswindow& progress = progresswindow::instance();
-    for (Label* label : {progress.processinfo, progress.processinfo1, progress.processinfo2, progress.processinfo3})
-        label->setText(QStringLiteral("Status : OK"));
+    if (hooks.runStatusReset) hooks.runStatusReset();
 }

@@ -10,17 +10,6 @@
 #include <QAction>
 #include <QMenu>
 
-namespace {
-const QString kThisPhoto = QStringLiteral("This Photo Properties");
-}
-
-// Takes a row "This Photo Properties" out of the actions popup; nothing when it has none. The
-// row is found by its text, never selected on the way, so the page shown stays.
-void mainmodule::removeThisPhotoRow() {
-    for (int row = actionmenu->RowCount() - 1; row >= 0; --row)
-        if (actionmenu->RowTextAt(row) == kThisPhoto) return actionmenu->RemoveRowAt(row);
-}
-
 void mainmodule::filelisting_SelectionChanged() {
     isdirty = false;
     reacttochange = false;
@@ -51,7 +40,7 @@ void mainmodule::filelisting_SelectionChanged() {
         return;
     }
     removeThisPhotoRow();
-    setupdates(i);
+    if (hooks.showPhotoDates) hooks.showPhotoDates(i);
     currentrow = i;
     Dopreviewrow(i);
     isdirty = false;
@@ -84,7 +73,7 @@ void mainmodule::Dopreviewrow(std::int64_t row) {
     }
     // The popup keeps its selection: choosing the new row later is a change, and shows page 5
     // again after Unselect All or a run's end have shown page 0.
-    actionmenu->AddRow(kThisPhoto);
+    actionmenu->AddRow(thisPhotoRow);
     thepanel->setSelectedPanelIndex(5);
 
     const QSize viewer = imagepreview->size();
