@@ -5,9 +5,11 @@
 
 #include "dateengine/datewriting.h"
 #include "mainwindow/controlmembers.h"
+#include "mainwindow/texttable.h"
 #include "platform/controls.h"
 #include "platform/datetimecontrols.h"
 #include "platform/datevalue.h"
+#include "platform/guarded.h"
 #include "platform/widgets.h"
 
 #include <QMainWindow>
@@ -29,54 +31,6 @@ class QAction;
 class QMenu;
 class QMimeData;
 struct CellGraphics;
-
-// A value shared with worker threads; every access holds its lock.
-template <class T>
-class Guarded {
-public:
-    Guarded() = default;
-    explicit Guarded(T initial) : value(std::move(initial)) {}
-    T get() const {
-        std::lock_guard<std::mutex> lock(mutex);
-        return value;
-    }
-    void set(T v) {
-        std::lock_guard<std::mutex> lock(mutex);
-        value = std::move(v);
-    }
-    // Runs f on the value under the lock and returns what f returns.
-    template <class F>
-    auto with(F&& f) {
-        std::lock_guard<std::mutex> lock(mutex);
-        return f(value);
-    }
-    template <class F>
-    auto with(F&& f) const {
-        std::lock_guard<std::mutex> lock(mutex);
-        return f(value);
-    }
-
-private:
-    mutable std::mutex mutex;
-    T value{};
-};
-
-// A two-dimensional text array with inclusive bounds 0..lastRow and 0..lastColumn; a bound of
-// -1 leaves it empty.
-class TextTable {
-public:
-    TextTable() { redim(0, 0); }
-    void redim(std::int64_t lastRow, std::int64_t lastColumn);
-    std::int64_t lastRow() const { return rows - 1; }
-    std::int64_t lastColumn() const { return columns - 1; }
-    std::int64_t cellCount() const { return std::int64_t(cells.size()); }
-    QString& at(std::int64_t row, std::int64_t column);              // throws std::out_of_range
-    const QString& at(std::int64_t row, std::int64_t column) const;  // throws std::out_of_range
-
-private:
-    std::int64_t rows = 0, columns = 0;
-    std::vector<QString> cells;
-};
 
 // A folder or file of the framework, held by its path; none when empty.
 using FolderItem = std::optional<QString>;
@@ -162,7 +116,7 @@ public:
     Guarded<QString> ibackuppath;
     Guarded<FolderItem> orgfolder;
     std::atomic<bool> mt{false};
-    const std::int64_t waittime = 150;  // ms after setting each file date
+    const std::int64_t waittime = kDefaultWaitTime;  // ms after setting each file date
     std::atomic<std::int64_t> fstx{0}, fend{0};
     std::atomic<std::int64_t> sstx{0}, ssend{0};
     std::atomic<std::int64_t> tttx{0}, ttend{0};
