@@ -5,6 +5,7 @@
 
 #include "dateengine/datewriting.h"
 #include "mainwindow/controlmembers.h"
+#include "mainwindow/photorow.h"
 #include "mainwindow/texttable.h"
 #include "platform/controls.h"
 #include "platform/datetimecontrols.h"
@@ -83,20 +84,20 @@ public:
     // The registered instance, or nullptr before it is made: never makes it.
     static mainmodule* existing();
 
-    // ---- Column numbers of the photo row ----
-    const std::int64_t iFilename = 0;
-    const std::int64_t iCreationDate = 1;
-    const std::int64_t iModificationDate = 2;
-    const std::int64_t iExifDate = 3;
-    const std::int64_t iFullPath = 4;
-    const std::int64_t sCreationDate = 5;
-    const std::int64_t sModificationDate = 6;
-    const std::int64_t sExifDate = 7;
-    const std::int64_t oCreationDate = 8;
-    const std::int64_t oModificationDate = 9;
-    const std::int64_t oExifDate = 10;
-    const std::int64_t oexifgood = 11;
-    const std::int64_t fulldate = 15;
+    // ---- Column numbers of the photo row (the table is photocolumn, mainwindow/photorow.h) ----
+    const std::int64_t iFilename = photocolumn::name;
+    const std::int64_t iCreationDate = photocolumn::creation;
+    const std::int64_t iModificationDate = photocolumn::modification;
+    const std::int64_t iExifDate = photocolumn::exif;
+    const std::int64_t iFullPath = photocolumn::fullPath;
+    const std::int64_t sCreationDate = photocolumn::storedCreation;
+    const std::int64_t sModificationDate = photocolumn::storedModification;
+    const std::int64_t sExifDate = photocolumn::storedExif;
+    const std::int64_t oCreationDate = photocolumn::loadedCreation;
+    const std::int64_t oModificationDate = photocolumn::loadedModification;
+    const std::int64_t oExifDate = photocolumn::loadedExif;
+    const std::int64_t oexifgood = photocolumn::exifGood;
+    const std::int64_t fulldate = photocolumn::summary;
 
     // ---- Selection and single-photo page state (main thread) ----
     std::int64_t currentrow = -1;
