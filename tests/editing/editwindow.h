@@ -8,7 +8,7 @@
 #include "mainwindow/mainmodule.h"
 #include "mainwindow/userdialogs.h"
 #include "mainwindow/photorow.h"
-#include "qtprint.h"
+#include "support/qtprint.h"
 #include "support/fixtures.h"
 #include "support/loadwait.h"
 

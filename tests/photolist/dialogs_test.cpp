@@ -1,7 +1,7 @@
 #include "mainwindow/userdialogs.h"
 
 #include "support/fixtures.h"
-#include "qtprint.h"
+#include "support/qtprint.h"
 
 #include <QApplication>
 #include <QDir>
