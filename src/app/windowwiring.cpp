@@ -39,6 +39,7 @@ void mainmodule::bindSubsystemHandlers() {
     hooks.currentpath = []() -> QString& { return App::current()->currentpath; };
     hooks.forappstore = [] { return App::current()->forappstore; };
     hooks.showPhotoDates = [this](std::int64_t row) { setupdates(row); };
+    hooks.runActive = [this] { return runactive(); };
     hooks.runDisplayCleared = [] {
         progresswindow& progress = progresswindow::instance();
         for (QProgressBar* bar :

@@ -44,6 +44,8 @@ struct WindowHooks {
     std::function<bool()> forappstore;
     // The photo shown on the single-photo page: its dates go into the page's controls.
     std::function<void(std::int64_t row)> showPhotoDates;
+    // An update or revert run works (mainmodule::runactive, which the run defines).
+    std::function<bool()> runActive;
     // The list was cleared: the run's progress display starts again from nothing.
     std::function<void()> runDisplayCleared;
     // The counter was refreshed: the run's status lines say all is well.

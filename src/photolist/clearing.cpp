@@ -43,7 +43,7 @@ void mainmodule::clearlist() {
             changemodificationtime1});
 
     // The snapshot is the workers' while a run reads it; it is left alone then.
-    if (!runactive()) filelist.with([](TextTable& t) { t.redim(0, 0); });
+    if (!(hooks.runActive && hooks.runActive())) filelist.with([](TextTable& t) { t.redim(0, 0); });
     updatecounter();
 }
 
