@@ -8,9 +8,9 @@
 
 #include "app/app.h"
 #include "mainwindow/mainmodule.h"
-#include "photolist/dialogs.h"
+#include "mainwindow/userdialogs.h"
 #include "photolist/pauses.h"
-#include "photolist/photorow.h"
+#include "mainwindow/photorow.h"
 #include "photolist/pictures.h"
 #include "photolist/thumbnailcache.h"
 #include "platform/decodebudget.h"
@@ -130,7 +130,7 @@ mainmodule& window() {
         made->resize(1200, 800);
         made->show();
         made->Timer1->setEnabled(false);
-        photoListDialogs().askSubFolders = [](QWidget*) { return false; };
+        userDialogs().askSubFolders = [](QWidget*) { return false; };
         return made;
     }();
     return *w;
@@ -257,7 +257,7 @@ void BM_LoaderCost(benchmark::State& state) {
     const bool sleeping = state.range(1) != 0;
     const QString folder = folderOf(smallJpeg(), count, false);
     w.loadpreviewcheck->setValue(false);
-    photoListDialogs().pickFolder = [folder](QWidget*, const QString&) { return std::optional<QString>(folder); };
+    userDialogs().pickFolder = [folder](QWidget*, const QString&) { return std::optional<QString>(folder); };
     pauses::setSleeping(sleeping);
     double own = 0;
     for (auto _ : state) {
@@ -311,8 +311,8 @@ int screenfulChild(const QString& folder) {
     mainmodule& w = window();
     w.loadpreviewcheck->setValue(false);
     pauses::setSleeping(false);
-    photoListDialogs().pickFolder = [folder](QWidget*, const QString&) { return std::optional<QString>(folder); };
-    photoListDialogs().askSubFolders = [](QWidget*) { return false; };
+    userDialogs().pickFolder = [folder](QWidget*, const QString&) { return std::optional<QString>(folder); };
+    userDialogs().askSubFolders = [](QWidget*) { return false; };
     w.loadfolders();
     fixtures::waitForLoad(w);
     w.loadpreviewcheck->setValue(true);
@@ -331,8 +331,8 @@ int scrollChild(const QString& folder) {
     mainmodule& w = window();
     w.loadpreviewcheck->setValue(false);
     pauses::setSleeping(false);
-    photoListDialogs().pickFolder = [folder](QWidget*, const QString&) { return std::optional<QString>(folder); };
-    photoListDialogs().askSubFolders = [](QWidget*) { return false; };
+    userDialogs().pickFolder = [folder](QWidget*, const QString&) { return std::optional<QString>(folder); };
+    userDialogs().askSubFolders = [](QWidget*) { return false; };
     w.loadfolders();
     fixtures::waitForLoad(w);
     w.loadpreviewcheck->setValue(true);

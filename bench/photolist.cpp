@@ -3,9 +3,9 @@
 
 #include "app/app.h"
 #include "mainwindow/mainmodule.h"
-#include "photolist/dialogs.h"
+#include "mainwindow/userdialogs.h"
 #include "photolist/pauses.h"
-#include "photolist/photorow.h"
+#include "mainwindow/photorow.h"
 #include "photolist/pictures.h"
 #include "photolist/thumbnailcache.h"
 #include "support/loadwait.h"
@@ -107,8 +107,8 @@ mainmodule& window() {
         made->open();
         made->resize(1200, 800);
         made->show();
-        photoListDialogs().pickFolder = [](QWidget*, const QString&) { return std::optional<QString>(photoFolder()); };
-        photoListDialogs().askSubFolders = [](QWidget*) { return true; };
+        userDialogs().pickFolder = [](QWidget*, const QString&) { return std::optional<QString>(photoFolder()); };
+        userDialogs().askSubFolders = [](QWidget*) { return true; };
         return made;
     }();
     return *w;
@@ -185,8 +185,8 @@ void BM_LoaderCost(benchmark::State& state) {
     const int count = int(state.range(0));
     const QString folder = copiesFolder(count);
     w.loadpreviewcheck->setValue(false);
-    photoListDialogs().pickFolder = [folder](QWidget*, const QString&) { return std::optional<QString>(folder); };
-    photoListDialogs().askSubFolders = [](QWidget*) { return false; };
+    userDialogs().pickFolder = [folder](QWidget*, const QString&) { return std::optional<QString>(folder); };
+    userDialogs().askSubFolders = [](QWidget*) { return false; };
     pauses::setSleeping(false);
     double seconds = 0;
     for (auto _ : state) {
@@ -200,8 +200,8 @@ void BM_LoaderCost(benchmark::State& state) {
     }
     pauses::setSleeping(true);
     w.clearlist();
-    photoListDialogs().pickFolder = [](QWidget*, const QString&) { return std::optional<QString>(photoFolder()); };
-    photoListDialogs().askSubFolders = [](QWidget*) { return true; };
+    userDialogs().pickFolder = [](QWidget*, const QString&) { return std::optional<QString>(photoFolder()); };
+    userDialogs().askSubFolders = [](QWidget*) { return true; };
     state.counters["own_us_per_photo"] = seconds / double(state.iterations()) / count * 1e6;
 }
 BENCHMARK(BM_LoaderCost)->Arg(1000)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -5,7 +5,7 @@
 #include "app/app.h"
 #include "dateengine/exiftool.h"
 #include "mainwindow/mainmodule.h"
-#include "photolist/photorow.h"
+#include "mainwindow/photorow.h"
 #include "platform/process.h"
 #include "run/runpauses.h"
 

@@ -1,8 +1,8 @@
 #include "app/app.h"
 
-#include "app/appearance.h"
+#include "platform/appearance.h"
 #include "app/menubar.h"
-#include "app/processexit.h"
+#include "platform/processexit.h"
 #include "mainwindow/mainmodule.h"
 #include "mainwindow/settings.h"
 #include "platform/paths.h"

@@ -39,15 +39,17 @@ public:
     QString justappname = "Tarvolen";
     QString updatepath;
 
-    // Version data the application is made with.
-    int MajorVersion = 2;
-    int MinorVersion = 6;
-    int BugVersion = 4;
+    // Version data the application is made with: the project's version in CMakeLists.txt.
+    int MajorVersion = TARVOLEN_VERSION_MAJOR;
+    int MinorVersion = TARVOLEN_VERSION_MINOR;
+    int BugVersion = TARVOLEN_VERSION_PATCH;
     int NonReleaseVersion = 0;
     int StageCode = 3;
-    QString ShortVersion = "2.6.4";
-    QString Description = "2.6.4";
-    QString Version = "2640";
+    QString ShortVersion = QStringLiteral(TARVOLEN_VERSION);
+    QString Description = QStringLiteral(TARVOLEN_VERSION);
+    // The four numbers' digits run together ("2640").
+    QString Version = QString::number(MajorVersion) + QString::number(MinorVersion) + QString::number(BugVersion) +
+                      QString::number(NonReleaseVersion);
 
     // The application's name and version, and the desktop entry it belongs to, before any
     // window is made: the windows' class (the application's name) is the entry's StartupWMClass.

@@ -1,10 +1,10 @@
 // The list-date operations between the photo list and the single-photo page.
 
 #include "dateengine/datetext.h"
-#include "editing/listdates.h"
+#include "editing/rowdates.h"
 #include "editing/pagecontrols.h"
-#include "photolist/dialogs.h"
-#include "photolist/listtable.h"
+#include "mainwindow/userdialogs.h"
+#include "mainwindow/listtable.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ void mainmodule::updatelistdate(std::int64_t row, bool newStyle) {
         const PhotoPageKind& kind = kPhotoPage.kinds[k];
         writeDateCells(table, int(row), int(k), shownDate(*this, kind.date, kind.time, newStyle));
     }
-    updateFullDate(table, int(row));
+    refreshRowFullDate(table, int(row));
 }
 
 void mainmodule::revertdate(std::int64_t row, bool newStyle) {
@@ -44,16 +44,16 @@ void mainmodule::revertdate(std::int64_t row, bool newStyle) {
 }
 
 void mainmodule::setalltodate(const QString& kind) {
-    runBatch(*this, [&](CellTable& table) { setAllToDate(table, dateKindIndex(kind)); });
+    runBatch(*this, [&](CellTable& table) { copyDateKindToAllRows(table, dateKindIndex(kind)); });
 }
 
 void mainmodule::updatefulldate(std::int64_t row) {
     ListBoxTable table(*filelisting);
-    updateFullDate(table, int(row));
+    refreshRowFullDate(table, int(row));
 }
 
 void mainmodule::confirmdoupdate(std::int64_t row) {
-    if (photoListDialogs().askYesNo(this, QStringLiteral("Update The Dates for this Photo"),
+    if (userDialogs().askYesNo(this, QStringLiteral("Update The Dates for this Photo"),
                                     QStringLiteral("Do You Want to Update the Date of this Photo on the List ?")))
         updatelistdate(row, newoldpanel->SelectedPanelIndex() == 0);
     isdirty = false;
@@ -65,6 +65,6 @@ void mainmodule::dorevertalldates() {
         return;
     }
     processinfo->setText(QStringLiteral("Reverting Dates"));
-    runBatch(*this, [](CellTable& table) { revertAllDates(table); });
+    runBatch(*this, [](CellTable& table) { restoreAllRowDates(table); });
     processinfo->setText(QStringLiteral("Status : OK"));
 }

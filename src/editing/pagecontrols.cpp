@@ -1,8 +1,8 @@
 #include "editing/pagecontrols.h"
 
 #include "dateengine/datetext.h"
-#include "editing/changes.h"
-#include "photolist/listtable.h"
+#include "editing/batchchanges.h"
+#include "mainwindow/listtable.h"
 
 using M = mainmodule;
 

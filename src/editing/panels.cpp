@@ -2,10 +2,10 @@
 // thin glue that reads a layout's controls into the plain operations of changes.h.
 
 #include "dateengine/datetext.h"
-#include "editing/changes.h"
+#include "editing/batchchanges.h"
 #include "editing/menus.h"
 #include "editing/pagecontrols.h"
-#include "photolist/dialogs.h"
+#include "mainwindow/userdialogs.h"
 
 namespace {
 
@@ -82,7 +82,7 @@ void mainmodule::settodateall_Pressed(int kind) {
 void mainmodule::updateall_Pressed(bool newStyle) {
     const FixedChange change = fixedChange(*this, newStyle);
     if (fixedChangeRefused(change)) {
-        photoListDialogs().message(this, QStringLiteral("The Modification Date cannot be set earlier than the Creation Date"));
+        userDialogs().message(this, QStringLiteral("The Modification Date cannot be set earlier than the Creation Date"));
         return;
     }
     runBatch(*this, [&](CellTable& table) { applyFixedChange(table, change, {}); });

@@ -1,7 +1,7 @@
 // The single-photo page: its twelve date and time controls write the page into the row of
 // currentrow while reacttochange is set; the copy buttons and Revert work through them.
 
-#include "editing/changes.h"
+#include "editing/batchchanges.h"
 #include "editing/pagecontrols.h"
 
 namespace {

@@ -9,52 +9,18 @@
 #include <QScreen>
 #include <stdexcept>
 
-void TextTable::redim(std::int64_t lastRow, std::int64_t lastColumn) {
-    const std::int64_t newRows = std::max<std::int64_t>(0, lastRow + 1);
-    const std::int64_t newColumns = std::max<std::int64_t>(0, lastColumn + 1);
-    std::vector<QString> next(std::size_t(newRows * newColumns));
-    for (std::int64_t r = 0; r < std::min(rows, newRows); ++r)
-        for (std::int64_t c = 0; c < std::min(columns, newColumns); ++c)
-            next[std::size_t(r * newColumns + c)] = std::move(cells[std::size_t(r * columns + c)]);
-    cells = std::move(next);
-    rows = newRows;
-    columns = newColumns;
-}
-
-QString& TextTable::at(std::int64_t row, std::int64_t column) {
-    if (row < 0 || row >= rows || column < 0 || column >= columns) throw std::out_of_range("text table cell");
-    return cells[std::size_t(row * columns + column)];
-}
-
-const QString& TextTable::at(std::int64_t row, std::int64_t column) const {
-    return const_cast<TextTable*>(this)->at(row, column);
-}
-
 struct mainmodule::Built {
     LayoutRegistry layout;
 };
 
-namespace {
-mainmodule* registered = nullptr;
-}
-
-mainmodule& mainmodule::instance() {
-    return instanceWith({});
-}
-
-mainmodule& mainmodule::instanceWith(const std::function<void(mainmodule&)>& beforeOpening) {
-    if (!registered) {
-        // Registered before its controls are made, so a reference made while they are made and
-        // opened finds this window rather than making a second one.
-        registered = new mainmodule(Unbuilt{});
-        registered->build();
-        registered->open(beforeOpening);
-    }
-    return *registered;
-}
+mainmodule* mainmodule::registered = nullptr;
 
 bool mainmodule::exists() {
     return registered != nullptr;
+}
+
+mainmodule* mainmodule::existing() {
+    return registered;
 }
 
 mainmodule::mainmodule() : mainmodule(Unbuilt{}) {
@@ -114,18 +80,6 @@ QWidget* mainmodule::control(const QString& name) const {
     return built->layout.controls.value(name);
 }
 
-void mainmodule::open(const std::function<void(mainmodule&)>& afterBinding) {
-    bindSubsystemHandlers();
-    if (afterBinding) afterBinding(*this);
-    runOpenHandlers();
-    if (Opening) Opening();
-    centreOnScreen();
-    show();
-    // The first activation is raised here, right after the window opens: a window manager may
-    // activate it later, or never (so the layout shown would not follow "newoldstyle").
-    if (Activated) Activated();
-}
-
 void mainmodule::runOpenHandlers() {
     for (std::function<void()>* handler : built->layout.openHandlers)
         if (*handler) (*handler)();
@@ -147,4 +101,11 @@ void mainmodule::closeEvent(QCloseEvent* event) {
 void mainmodule::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     if (Resizing) Resizing();
+}
+
+// Nothing when the popup has no such row. The row is found by its text, never selected on the
+// way, so the page shown stays.
+void mainmodule::removeThisPhotoRow() {
+    for (int row = actionmenu->RowCount() - 1; row >= 0; --row)
+        if (actionmenu->RowTextAt(row) == thisPhotoRow) return actionmenu->RemoveRowAt(row);
 }

@@ -5,9 +5,12 @@
 
 #include "dateengine/datewriting.h"
 #include "mainwindow/controlmembers.h"
+#include "mainwindow/photorow.h"
+#include "mainwindow/texttable.h"
 #include "platform/controls.h"
 #include "platform/datetimecontrols.h"
 #include "platform/datevalue.h"
+#include "platform/guarded.h"
 #include "platform/widgets.h"
 
 #include <QMainWindow>
@@ -29,56 +32,25 @@ class QMenu;
 class QMimeData;
 struct CellGraphics;
 
-// A value shared with worker threads; every access holds its lock.
-template <class T>
-class Guarded {
-public:
-    Guarded() = default;
-    explicit Guarded(T initial) : value(std::move(initial)) {}
-    T get() const {
-        std::lock_guard<std::mutex> lock(mutex);
-        return value;
-    }
-    void set(T v) {
-        std::lock_guard<std::mutex> lock(mutex);
-        value = std::move(v);
-    }
-    // Runs f on the value under the lock and returns what f returns.
-    template <class F>
-    auto with(F&& f) {
-        std::lock_guard<std::mutex> lock(mutex);
-        return f(value);
-    }
-    template <class F>
-    auto with(F&& f) const {
-        std::lock_guard<std::mutex> lock(mutex);
-        return f(value);
-    }
-
-private:
-    mutable std::mutex mutex;
-    T value{};
-};
-
-// A two-dimensional text array with inclusive bounds 0..lastRow and 0..lastColumn; a bound of
-// -1 leaves it empty.
-class TextTable {
-public:
-    TextTable() { redim(0, 0); }
-    void redim(std::int64_t lastRow, std::int64_t lastColumn);
-    std::int64_t lastRow() const { return rows - 1; }
-    std::int64_t lastColumn() const { return columns - 1; }
-    std::int64_t cellCount() const { return std::int64_t(cells.size()); }
-    QString& at(std::int64_t row, std::int64_t column);              // throws std::out_of_range
-    const QString& at(std::int64_t row, std::int64_t column) const;  // throws std::out_of_range
-
-private:
-    std::int64_t rows = 0, columns = 0;
-    std::vector<QString> cells;
-};
-
 // A folder or file of the framework, held by its path; none when empty.
 using FolderItem = std::optional<QString>;
+
+// What the window's subsystems need from beside or above them. The application fills these in
+// when it wires the window (src/app/windowwiring.cpp); each caller checks that one is set.
+struct WindowHooks {
+    // The application's currentpath: the folder (or dropped item) the last load used.
+    std::function<QString&()> currentpath;
+    // The sandboxed build: a chosen folder is remembered for the run's folder grants.
+    std::function<bool()> forappstore;
+    // The photo shown on the single-photo page: its dates go into the page's controls.
+    std::function<void(std::int64_t row)> showPhotoDates;
+    // An update or revert run works (mainmodule::runactive, which the run defines).
+    std::function<bool()> runActive;
+    // The list was cleared: the run's progress display starts again from nothing.
+    std::function<void()> runDisplayCleared;
+    // The counter was refreshed: the run's status lines say all is well.
+    std::function<void()> runStatusReset;
+};
 
 class mainmodule : public QMainWindow {
     Q_OBJECT
@@ -86,6 +58,7 @@ public:
     // The single instance. The first call makes it in two steps: the window with its properties
     // and controls is made and registered, then its controls' opening handlers and its own
     // Opening event run; a reference made during those steps gets this same instance.
+    // (instance, instanceWith and open are the application's wiring: src/app/windowwiring.cpp)
     static mainmodule& instance();
     static bool exists();
     // As instance(); a first call runs beforeOpening on the registered window after the
@@ -105,22 +78,27 @@ public:
 
     // Binds the handlers of each subsystem to its controls, then runs the controls' Open and
     // Opening handlers in creation order and the window's Opening event, and shows the window.
+    // Defined with the application's wiring (src/app/windowwiring.cpp).
     void open(const std::function<void(mainmodule&)>& afterBinding = {});
+    // Filled in by open(), before any handler runs.
+    WindowHooks hooks;
+    // The registered instance, or nullptr before it is made: never makes it.
+    static mainmodule* existing();
 
-    // ---- Column numbers of the photo row ----
-    const std::int64_t iFilename = 0;
-    const std::int64_t iCreationDate = 1;
-    const std::int64_t iModificationDate = 2;
-    const std::int64_t iExifDate = 3;
-    const std::int64_t iFullPath = 4;
-    const std::int64_t sCreationDate = 5;
-    const std::int64_t sModificationDate = 6;
-    const std::int64_t sExifDate = 7;
-    const std::int64_t oCreationDate = 8;
-    const std::int64_t oModificationDate = 9;
-    const std::int64_t oExifDate = 10;
-    const std::int64_t oexifgood = 11;
-    const std::int64_t fulldate = 15;
+    // ---- Column numbers of the photo row (the table is photocolumn, mainwindow/photorow.h) ----
+    const std::int64_t iFilename = photocolumn::name;
+    const std::int64_t iCreationDate = photocolumn::creation;
+    const std::int64_t iModificationDate = photocolumn::modification;
+    const std::int64_t iExifDate = photocolumn::exif;
+    const std::int64_t iFullPath = photocolumn::fullPath;
+    const std::int64_t sCreationDate = photocolumn::storedCreation;
+    const std::int64_t sModificationDate = photocolumn::storedModification;
+    const std::int64_t sExifDate = photocolumn::storedExif;
+    const std::int64_t oCreationDate = photocolumn::loadedCreation;
+    const std::int64_t oModificationDate = photocolumn::loadedModification;
+    const std::int64_t oExifDate = photocolumn::loadedExif;
+    const std::int64_t oexifgood = photocolumn::exifGood;
+    const std::int64_t fulldate = photocolumn::summary;
 
     // ---- Selection and single-photo page state (main thread) ----
     std::int64_t currentrow = -1;
@@ -140,7 +118,7 @@ public:
     Guarded<QString> ibackuppath;
     Guarded<FolderItem> orgfolder;
     std::atomic<bool> mt{false};
-    const std::int64_t waittime = 150;  // ms after setting each file date
+    const std::int64_t waittime = kDefaultWaitTime;  // ms after setting each file date
     std::atomic<std::int64_t> fstx{0}, fend{0};
     std::atomic<std::int64_t> sstx{0}, ssend{0};
     std::atomic<std::int64_t> tttx{0}, ttend{0};
@@ -278,6 +256,11 @@ public:
     void domultithread_Open();
     void backupselector_Pressed();
     void backupselector1_Pressed();
+    // Keeps the anchored controls in place while the window or a container changes size.
+    void followResizing();
+    // Takes "This Photo Properties" out of the actions popup.
+    void removeThisPhotoRow();
+    static inline const QString thisPhotoRow = QStringLiteral("This Photo Properties");
     // Attaches the toolbar, made the first time; the same one stays for the window's life, so
     // no action of it is ever deleted while it runs.
     void attachToolbar();
@@ -292,7 +275,8 @@ private:
     explicit mainmodule(Unbuilt);  // the state with its defaults, no controls yet
     void build();                  // the frame and the controls
 
-    // Each subsystem binds its handlers to the controls here (src/mainwindow/bindings.cpp).
+    static mainmodule* registered;
+    // Each subsystem binds its handlers to the controls here (src/app/windowwiring.cpp).
     void bindSubsystemHandlers();
     void runOpenHandlers();
     void centreOnScreen();
@@ -310,7 +294,6 @@ private:
     PhotoLoader& photoLoader();
     PhotoLoader* loader = nullptr;  // made at the first load, a child of the window
     void sortByName();
-    void removeThisPhotoRow();
     void clearPreviews();
     void showNoPhoto();
 

@@ -1,8 +1,7 @@
 // Clearing the list and the photo counter.
 
 #include "mainwindow/mainmodule.h"
-#include "photolist/photorow.h"
-#include "run/progresswindow.h"
+#include "mainwindow/photorow.h"
 
 void mainmodule::clearlist() {
     stopLoading();  // a load still adding rows ends first, or its rows would follow the clear
@@ -17,9 +16,7 @@ void mainmodule::clearlist() {
     currentrow = -1;
     actionmenu->setSelectedRowIndex(0);
 
-    progresswindow& progress = progresswindow::instance();
-    for (QProgressBar* bar : {progress.theprogress, progress.theprogress1, progress.theprogress2, progress.theprogress3})
-        bar->setValue(0);
+    if (hooks.runDisplayCleared) hooks.runDisplayCleared();
     gotprog = false;
 
     const DateValue now = DateValue::now();
@@ -46,7 +43,7 @@ void mainmodule::clearlist() {
             changemodificationtime1});
 
     // The snapshot is the workers' while a run reads it; it is left alone then.
-    if (!runactive()) filelist.with([](TextTable& t) { t.redim(0, 0); });
+    if (!(hooks.runActive && hooks.runActive())) filelist.with([](TextTable& t) { t.redim(0, 0); });
     updatecounter();
 }
 
@@ -55,7 +52,5 @@ void mainmodule::updatecounter() {
     if (n == 0) thepanel->setSelectedPanelIndex(0);
     counter->setText(counterText(n));
     processinfo->setText(QString());
-    progresswindow& progress = progresswindow::instance();
-    for (Label* label : {progress.processinfo, progress.processinfo1, progress.processinfo2, progress.processinfo3})
-        label->setText(QStringLiteral("Status : OK"));
+    if (hooks.runStatusReset) hooks.runStatusReset();
 }

@@ -1,6 +1,6 @@
 #include "photolist/folderwalk.h"
 
-#include "photolist/photorow.h"
+#include "mainwindow/photorow.h"
 
 #include <QDir>
 #include <QFile>

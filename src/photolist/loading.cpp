@@ -2,14 +2,13 @@
 // questions on the GUI thread, then hands the photo checks, date reads and pauses to the
 // loader's worker; the rows come back to the GUI thread in order.
 
-#include "app/app.h"
 #include "mainwindow/mainmodule.h"
-#include "photolist/dialogs.h"
+#include "mainwindow/userdialogs.h"
 #include "photolist/folderwalk.h"
 #include "photolist/listevents.h"
 #include "photolist/pauses.h"
 #include "photolist/photoloader.h"
-#include "photolist/photorow.h"
+#include "mainwindow/photorow.h"
 #include "photolist/pictures.h"
 
 #include <QFileInfo>
@@ -17,14 +16,13 @@
 
 namespace {
 
-// The folder (or dropped item) the last load used, kept by the application object.
-QString currentpath() {
-    const App* app = App::current();
-    return app ? app->currentpath : QString();
+// The folder (or dropped item) the last load used, kept by the application.
+QString currentpath(const mainmodule& w) {
+    return w.hooks.currentpath ? w.hooks.currentpath() : QString();
 }
 
-void setCurrentpath(const QString& path) {
-    if (App* app = App::current()) app->currentpath = path;
+void setCurrentpath(mainmodule& w, const QString& path) {
+    if (w.hooks.currentpath) w.hooks.currentpath() = path;
 }
 
 // Worker: a readable photo's row goes to the list; false when the file is no readable photo.
@@ -58,8 +56,8 @@ void mainmodule::stopLoading() {
 
 void mainmodule::loadfiles() {
     gotprog = false;
-    const auto picked = photoListDialogs().pickFiles(this, dialogStartFolder(currentpath()));
-    if (picked && !picked->isEmpty()) setCurrentpath(QFileInfo(picked->constFirst()).absolutePath());
+    const auto picked = userDialogs().pickFiles(this, dialogStartFolder(currentpath(*this)));
+    if (picked && !picked->isEmpty()) setCurrentpath(*this, QFileInfo(picked->constFirst()).absolutePath());
 
     photoLoader().start({
         [this, picked] {
@@ -92,12 +90,12 @@ void mainmodule::loadfiles() {
 
 void mainmodule::loadfolders() {
     gotprog = false;
-    const auto chosen = photoListDialogs().pickFolder(this, dialogStartFolder(currentpath()));
+    const auto chosen = userDialogs().pickFolder(this, dialogStartFolder(currentpath(*this)));
     bool subFolders = false;
     if (chosen) {
-        if (const App* app = App::current(); app && app->forappstore) sandboxfolder.append(*chosen);
-        subFolders = photoListDialogs().askSubFolders(this);
-        setCurrentpath(*chosen);
+        if (hooks.forappstore && hooks.forappstore()) sandboxfolder.append(*chosen);
+        subFolders = userDialogs().askSubFolders(this);
+        setCurrentpath(*this, *chosen);
     }
 
     photoLoader().start({
@@ -155,7 +153,7 @@ bool mainmodule::filelisting_DragEnter(const QMimeData* data) {
 void mainmodule::filelisting_DropObject(const QStringList& items) {
     gotprog = false;
     for (const QString& path : items)
-        if (!path.isEmpty()) setCurrentpath(path);  // each dropped item's own path, in turn
+        if (!path.isEmpty()) setCurrentpath(*this, path);  // each dropped item's own path, in turn
 
     photoLoader().start({
         [this] { processinfo->setText(QStringLiteral("Loading Photos to List")); },

@@ -1,6 +1,6 @@
 #include "photolist/pictures.h"
 
-#include "photolist/photorow.h"
+#include "mainwindow/photorow.h"
 #include "photolist/picturesizes.h"
 #include "dateengine/datewriting.h"
 #include "platform/filetimes.h"

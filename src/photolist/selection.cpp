@@ -1,25 +1,14 @@
 // The selection, the single-photo preview and the list's "Delete".
 
 #include "mainwindow/mainmodule.h"
-#include "photolist/dialogs.h"
-#include "photolist/photorow.h"
+#include "mainwindow/userdialogs.h"
+#include "mainwindow/photorow.h"
 #include "photolist/pictures.h"
 #include "photolist/picturesizes.h"
 #include "platform/filetimes.h"
 
 #include <QAction>
 #include <QMenu>
-
-namespace {
-const QString kThisPhoto = QStringLiteral("This Photo Properties");
-}
-
-// Takes a row "This Photo Properties" out of the actions popup; nothing when it has none. The
-// row is found by its text, never selected on the way, so the page shown stays.
-void mainmodule::removeThisPhotoRow() {
-    for (int row = actionmenu->RowCount() - 1; row >= 0; --row)
-        if (actionmenu->RowTextAt(row) == kThisPhoto) return actionmenu->RemoveRowAt(row);
-}
 
 void mainmodule::filelisting_SelectionChanged() {
     isdirty = false;
@@ -46,12 +35,12 @@ void mainmodule::filelisting_SelectionChanged() {
     pFilename->setText(name);
     pFilename1->setText(name);
     if (!fileExists(filelisting->CellTextAt(i, int(iFullPath)))) {
-        photoListDialogs().message(this, QStringLiteral("This File does not exists"));
+        userDialogs().message(this, QStringLiteral("This File does not exists"));
         showNoPhoto();
         return;
     }
     removeThisPhotoRow();
-    setupdates(i);
+    if (hooks.showPhotoDates) hooks.showPhotoDates(i);
     currentrow = i;
     Dopreviewrow(i);
     isdirty = false;
@@ -84,7 +73,7 @@ void mainmodule::Dopreviewrow(std::int64_t row) {
     }
     // The popup keeps its selection: choosing the new row later is a change, and shows page 5
     // again after Unselect All or a run's end have shown page 0.
-    actionmenu->AddRow(kThisPhoto);
+    actionmenu->AddRow(thisPhotoRow);
     thepanel->setSelectedPanelIndex(5);
 
     const QSize viewer = imagepreview->size();

@@ -3,6 +3,8 @@
 // handler (empty until something binds it). Writing a value from code raises the change handler
 // at once, inside the write, when the value changes, and nothing when it is equal.
 
+#include "platform/thread.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -218,22 +220,4 @@ public:
 
 private:
     QTimer timer;
-};
-
-// A worker thread: Start runs Run on a thread of its own.
-class Thread {
-public:
-    explicit Thread(int priority = 5) : Priority(priority) {}
-    ~Thread();
-    Thread(const Thread&) = delete;
-    Thread& operator=(const Thread&) = delete;
-    void Start();  // throws std::logic_error while it still runs
-    bool running() const { return busy.load(); }
-    void join();
-    const int Priority;
-    std::function<void()> Run;  // set on the main thread before Start
-
-private:
-    std::thread worker;
-    std::atomic<bool> busy{false};
 };

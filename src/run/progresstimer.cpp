@@ -1,6 +1,6 @@
 // The progress timer: it shows the workers' progress and ends the run, on the main thread.
 
-#include "app/processexit.h"
+#include "platform/processexit.h"
 #include "mainwindow/mainmodule.h"
 #include "run/progresswindow.h"
 #include "run/rundialogs.h"

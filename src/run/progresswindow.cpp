@@ -43,7 +43,7 @@ bool progresswindow::exists() {
 }
 
 // Kept in front of the main window, whose child it is once that window is registered.
-progresswindow::progresswindow() : QDialog(mainmodule::exists() ? &mainmodule::instance() : nullptr) {
+progresswindow::progresswindow() : QDialog(mainmodule::existing()) {
     setObjectName(QStringLiteral("progresswindow"));
     setWindowTitle(QStringLiteral("Date Changing in Progress"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |

@@ -1,12 +1,12 @@
 #include "run/rundialogs.h"
 
-#include "photolist/dialogs.h"
+#include "mainwindow/userdialogs.h"
 
 #include <QFileDialog>
 
 RunDialogs qtRunDialogs() {
     RunDialogs d;
-    d.message = qtPhotoListDialogs().message;
+    d.message = qtUserDialogs().message;
     d.grantFolder = [](QWidget* parent, const QString& folder, const QString& title, const QString& message,
                        const QString& prompt) {
         QFileDialog panel(parent, title, folder);

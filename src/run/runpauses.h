@@ -3,6 +3,8 @@
 // (never an event loop). A stop cuts the pauses short so that the workers finish the photo they
 // are on at once; tests and benchmarks scale every pause through one factor.
 
+#include "dateengine/datewriting.h"
+
 #include <chrono>
 
 namespace runpauses {
@@ -16,7 +18,7 @@ inline constexpr auto afterFirstOfFour = 40ms;    // before the other three of f
 inline constexpr auto beforeExifWrite = 5ms;
 inline constexpr auto afterExifWorker1 = 100ms;
 inline constexpr auto afterExifOtherWorkers = 250ms;
-inline constexpr auto afterFileDate = 150ms;      // waittime: after each date set on a photo or copy
+inline constexpr auto afterFileDate = std::chrono::milliseconds(kDefaultWaitTime);  // waittime: after each date set on a photo or copy
 inline constexpr auto progressTick = 100ms;       // every tick that does not end the run
 
 void pause(std::chrono::milliseconds length);

@@ -1,6 +1,6 @@
 #include "run/runplan.h"
 
-#include "photolist/photorow.h"
+#include "mainwindow/photorow.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,11 +2,11 @@
 
 #include "run/updaterun.h"
 
-#include "app/processexit.h"
+#include "platform/processexit.h"
 #include "dateengine/datetext.h"
 #include "dateengine/exiftool.h"
 #include "dateengine/photolock.h"
-#include "photolist/photorow.h"
+#include "mainwindow/photorow.h"
 #include "platform/filetimes.h"
 #include "run/backupcopy.h"
 #include "run/progresswindow.h"

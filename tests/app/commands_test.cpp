@@ -8,7 +8,7 @@
 #include "app/shellservices.h"
 #include "app/toolbar.h"
 #include "mainwindow/mainmodule.h"
-#include "photolist/dialogs.h"
+#include "mainwindow/userdialogs.h"
 #include "run/progresswindow.h"
 #include "support/fixtures.h"
 
@@ -32,7 +32,7 @@ class CommandsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         savedShell = shellServices();
-        savedDialogs = photoListDialogs();
+        savedDialogs = userDialogs();
         shellServices().notice = [this](const QString& t) { seen.notices << t; };
         shellServices().askYesNo = [this](const QString& q) {
             seen.questions << q;
@@ -42,16 +42,16 @@ protected:
             seen.opened << u;
             return opens;
         };
-        photoListDialogs().pickFiles = [this](QWidget*, const QString&) {
+        userDialogs().pickFiles = [this](QWidget*, const QString&) {
             ++seen.pickedFiles;
             return std::optional<QStringList>();
         };
-        photoListDialogs().pickFolder = [this](QWidget*, const QString&) {
+        userDialogs().pickFolder = [this](QWidget*, const QString&) {
             ++seen.pickedFolders;
             return std::optional<QString>();
         };
-        photoListDialogs().message = [this](QWidget*, const QString& text) { seen.listMessages << text; };
-        photoListDialogs().askYesNo = [this](QWidget*, const QString&, const QString& text) {
+        userDialogs().message = [this](QWidget*, const QString& text) { seen.listMessages << text; };
+        userDialogs().askYesNo = [this](QWidget*, const QString&, const QString& text) {
             seen.asked << text;
             return answer;
         };
@@ -67,7 +67,7 @@ protected:
         if (progresswindow::exists()) progresswindow::instance().hide();
         w().ProgressWheel1->setVisible(false);
         shellServices() = savedShell;
-        photoListDialogs() = savedDialogs;
+        userDialogs() = savedDialogs;
     }
 
     bool opens = true;  // whether a program takes what is handed to the desktop
@@ -98,7 +98,7 @@ protected:
 
 private:
     ShellServices savedShell;
-    PhotoListDialogs savedDialogs;
+    UserDialogs savedDialogs;
 };
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include "app/commands.h"
 #include "mainwindow/mainmodule.h"
-#include "photolist/dialogs.h"
+#include "mainwindow/userdialogs.h"
 #include "platform/filetimes.h"
 #include "run/progresswindow.h"
 #include "run/rundialogs.h"
@@ -22,7 +22,7 @@
 TEST(EndToEnd, LoadAFolderShiftItsDatesAndChangeNowWritesThePhotos) {
     mainmodule& w = mainmodule::instance();
     const appenv::BuildResources realExiftool;  // the writes go through the program's own exiftool
-    const PhotoListDialogs savedListDialogs = photoListDialogs();
+    const UserDialogs savedListDialogs = userDialogs();
     const RunDialogs savedRunDialogs = runDialogs();
 
     // Two photos in a folder, with known dates of each kind.
@@ -37,8 +37,8 @@ TEST(EndToEnd, LoadAFolderShiftItsDatesAndChangeNowWritesThePhotos) {
     }
 
     // Load Folders: the folder dialog answers with the folder, no sub folders.
-    photoListDialogs().pickFolder = [&](QWidget*, const QString&) { return std::optional<QString>(folder); };
-    photoListDialogs().askSubFolders = [](QWidget*) { return false; };
+    userDialogs().pickFolder = [&](QWidget*, const QString&) { return std::optional<QString>(folder); };
+    userDialogs().askSubFolders = [](QWidget*) { return false; };
     QStringList notices;
     runDialogs().message = [&](QWidget*, const QString& text) { notices << text; };
     w.clearlist();
@@ -76,6 +76,6 @@ TEST(EndToEnd, LoadAFolderShiftItsDatesAndChangeNowWritesThePhotos) {
     w.clearlist();
     if (progresswindow::exists()) progresswindow::instance().hide();
     w.ProgressWheel1->setVisible(false);
-    photoListDialogs() = savedListDialogs;
+    userDialogs() = savedListDialogs;
     runDialogs() = savedRunDialogs;
 }

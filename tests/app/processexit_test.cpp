@@ -1,5 +1,5 @@
-#include "app/appearance.h"
-#include "app/processexit.h"
+#include "platform/appearance.h"
+#include "platform/processexit.h"
 
 #include <QColor>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "app/app.h"
 #include "app/menubar.h"
-#include "app/processexit.h"
+#include "platform/processexit.h"
 #include "app/toolbar.h"
 #include "appenvironment.h"
 #include "mainwindow/mainmodule.h"

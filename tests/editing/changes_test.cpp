@@ -1,7 +1,7 @@
-#include "editing/changes.h"
+#include "editing/batchchanges.h"
 
 #include "dateengine/datetext.h"
-#include "editing/listdates.h"
+#include "editing/rowdates.h"
 #include "support/qtprint.h"
 #include "support/fixtures.h"
 

@@ -4,7 +4,7 @@
 
 #include "dateengine/datetext.h"
 #include "editing/menus.h"
-#include "photolist/photorow.h"
+#include "mainwindow/photorow.h"
 #include "support/qtprint.h"
 #include "support/windowtest.h"
 

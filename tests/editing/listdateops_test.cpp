@@ -2,7 +2,7 @@
 #include "support/qtprint.h"
 
 #include "dateengine/datetext.h"
-#include "photolist/dialogs.h"
+#include "mainwindow/userdialogs.h"
 
 TEST_F(EditWindow, SinglePhotoPageAndTheListDates) {
     const QString a = photo("d/a.jpg", "2015:05:05 05:05:05"), b = photo("d/b.jpg", "2016:06:06 06:06:06");
@@ -41,7 +41,7 @@ TEST_F(EditWindow, SinglePhotoPageAndTheListDates) {
 
     // confirmdoupdate: "No" leaves the row, "Yes" writes the shown layout's page.
     bool answer = false;
-    photoListDialogs().askYesNo = [&](QWidget*, const QString& title, const QString& text) {
+    userDialogs().askYesNo = [&](QWidget*, const QString& title, const QString& text) {
         EXPECT_EQ(title, "Update The Dates for this Photo");
         EXPECT_EQ(text, "Do You Want to Update the Date of this Photo on the List ?");
         return answer;

@@ -1,4 +1,4 @@
-#include "editing/listdates.h"
+#include "editing/rowdates.h"
 
 #include "dateengine/datetext.h"
 #include "support/qtprint.h"
@@ -31,7 +31,7 @@ TEST(ListDates, SetAllToOneKindTakesTheStagedDateAndKeepsTheLoadedOnes) {
     RowsTable t = twoRows();
     writeDateCells(t, 0, 2, DateValue{2001, 5, 6, 7, 8, 9}, kLocale);  // stage an EXIF date first
     const RowsTable before = t;
-    setAllToDate(t, dateKindIndex("exifdate"), kLocale);
+    copyDateKindToAllRows(t, dateKindIndex("exifdate"), kLocale);
 
     EXPECT_EQ(t.cell(0, 5), "2001-05-06 07:08:09");
     for (int r = 0; r < 2; ++r) {
@@ -45,7 +45,7 @@ TEST(ListDates, SetAllToOneKindTakesTheStagedDateAndKeepsTheLoadedOnes) {
         EXPECT_EQ(t.cell(r, 15), summaryCell(t.cell(r, 1), t.cell(r, 2), t.cell(r, 3)));
     }
 
-    revertAllDates(t, kLocale);
+    restoreAllRowDates(t, kLocale);
     const RowsTable fresh = twoRows();
     for (int r = 0; r < 2; ++r) EXPECT_EQ(t.rows[size_t(r)], fresh.rows[size_t(r)]);
 }
@@ -54,7 +54,7 @@ TEST(ListDates, RevertCopiesTheLoadedTextAsItStandsAndFormatsTheDisplayAnew) {
     RowsTable t = twoRows();
     t.setCell(0, 8, "2020-01-02T03:04:05");  // odd separators are copied, never re-written
     t.setCell(0, 1, "stale");
-    revertAllDates(t, kLocale);
+    restoreAllRowDates(t, kLocale);
     EXPECT_EQ(t.cell(0, 5), "2020-01-02T03:04:05");
     EXPECT_EQ(t.cell(0, 1), displayedDateText(DateValue{2020, 1, 2, 3, 4, 5}, kLocale));
     EXPECT_TRUE(t.cell(0, 15).startsWith("Creation Date : " + t.cell(0, 1) + "\n"));
@@ -62,13 +62,13 @@ TEST(ListDates, RevertCopiesTheLoadedTextAsItStandsAndFormatsTheDisplayAnew) {
 
 TEST(ListDates, EmptyListAndUnknownKindChangeNothing) {
     RowsTable empty;
-    setAllToDate(empty, 0, kLocale);
-    revertAllDates(empty, kLocale);
+    copyDateKindToAllRows(empty, 0, kLocale);
+    restoreAllRowDates(empty, kLocale);
     EXPECT_EQ(empty.rowCount(), 0);
 
     RowsTable t = twoRows();
     const RowsTable before = t;
-    setAllToDate(t, dateKindIndex("birthday"), kLocale);
+    copyDateKindToAllRows(t, dateKindIndex("birthday"), kLocale);
     EXPECT_EQ(t.rows, before.rows);
     EXPECT_EQ(dateKindIndex("creationdate"), 0);
     EXPECT_EQ(dateKindIndex("modificationdate"), 1);

@@ -1,4 +1,4 @@
-#include "mainwindow/windowevents.h"
+#include "mainwindow/resizing.h"
 
 #include <gtest/gtest.h>
 

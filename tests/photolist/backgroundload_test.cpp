@@ -6,7 +6,7 @@
 
 #include "app/commands.h"
 #include "photolist/folderwalk.h"
-#include "photolist/photorow.h"
+#include "mainwindow/photorow.h"
 #include "photolist/pictures.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "photolist/dialogs.h"
+#include "mainwindow/userdialogs.h"
 
 #include "support/fixtures.h"
 #include "support/qtprint.h"
@@ -46,7 +46,7 @@ TEST(LoadDialogs, TheRealOpenPanelHandsBackThePickedFiles) {
         typed->setText("\"one.jpg\" \"Two.JPE\"");
         QMetaObject::invokeMethod(panel, "accept");
     });
-    const auto picked = qtPhotoListDialogs().pickFiles(nullptr, dir.path());
+    const auto picked = qtUserDialogs().pickFiles(nullptr, dir.path());
     ASSERT_TRUE(picked);
     QStringList names;
     for (const QString& p : *picked) names << QFileInfo(p).fileName();
@@ -57,7 +57,7 @@ TEST(LoadDialogs, TheRealOpenPanelHandsBackThePickedFiles) {
     EXPECT_EQ(shownDirectory, QDir(dir.path()).canonicalPath());
 
     whenModal([](QFileDialog* panel) { panel->reject(); });
-    EXPECT_FALSE(qtPhotoListDialogs().pickFiles(nullptr, dir.path()));
+    EXPECT_FALSE(qtUserDialogs().pickFiles(nullptr, dir.path()));
 }
 
 TEST(LoadDialogs, StartFolderAndFilter) {

@@ -1,7 +1,7 @@
 #include "listwindow.h"
 #include "support/qtprint.h"
 
-#include "photolist/photorow.h"
+#include "mainwindow/photorow.h"
 #include "platform/paths.h"
 
 #include <QCoreApplication>

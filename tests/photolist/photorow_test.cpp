@@ -1,4 +1,4 @@
-#include "photolist/photorow.h"
+#include "mainwindow/photorow.h"
 
 #include "dateengine/datetext.h"
 #include "support/fixtures.h"

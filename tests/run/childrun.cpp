@@ -11,7 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "app/processexit.h"
+#include "platform/processexit.h"
 #include "dateengine/exiftool.h"
 #include "run/rundialogs.h"
 

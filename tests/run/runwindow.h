@@ -4,7 +4,7 @@
 
 #include "app/commands.h"
 #include "dateengine/datereading.h"
-#include "photolist/photorow.h"
+#include "mainwindow/photorow.h"
 #include "platform/filetimes.h"
 #include "platform/paths.h"
 #include "run/progresswindow.h"

@@ -1,6 +1,6 @@
 #include "support/windowtest.h"
 
-#include "photolist/dialogs.h"
+#include "mainwindow/userdialogs.h"
 #include "run/rundialogs.h"
 
 #include <QDir>
@@ -17,7 +17,7 @@ void WindowTest::SetUp() {
 void WindowTest::TearDown() {
     w.reset();
     app.reset();
-    photoListDialogs() = qtPhotoListDialogs();
+    userDialogs() = qtUserDialogs();
     runDialogs() = qtRunDialogs();
 }
 
@@ -26,7 +26,7 @@ void WindowTest::answerDialogs() {
         messages << text;
         if (onMessage) onMessage();
     };
-    PhotoListDialogs& d = photoListDialogs();
+    UserDialogs& d = userDialogs();
     d.pickFiles = [this](QWidget*, const QString& start) {
         startFolders << start;
         return filesToPick;

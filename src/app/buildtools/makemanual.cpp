@@ -5,9 +5,9 @@
 
 #include "app/about.h"
 #include "app/app.h"
-#include "app/processexit.h"
+#include "platform/processexit.h"
 #include "mainwindow/mainmodule.h"
-#include "photolist/dialogs.h"
+#include "mainwindow/userdialogs.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -179,7 +179,7 @@ int main(int argc, char** argv) {
     const QString markdown = QString::fromUtf8(source.readAll());
 
     // The dialogs a load could ask are never wanted here.
-    photoListDialogs().message = [](QWidget*, const QString& text) { fail("the window said: " + text); };
+    userDialogs().message = [](QWidget*, const QString& text) { fail("the window said: " + text); };
 
     App app;
     mainmodule& w = mainmodule::instance();

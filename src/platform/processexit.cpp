@@ -1,4 +1,4 @@
-#include "app/processexit.h"
+#include "platform/processexit.h"
 
 #include <cstdio>
 #include <mutex>

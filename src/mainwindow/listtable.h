@@ -1,7 +1,7 @@
 #pragma once
 // The photo list control seen as rows of cells.
 
-#include "photolist/celltable.h"
+#include "mainwindow/celltable.h"
 #include "platform/controls.h"
 
 class ListBoxTable : public CellTable {

@@ -1,4 +1,4 @@
-#include "app/appearance.h"
+#include "platform/appearance.h"
 
 #include <QGuiApplication>
 #include <QPalette>

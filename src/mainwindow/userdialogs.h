@@ -1,5 +1,5 @@
 #pragma once
-// The dialogs the photo list asks through. By default they are Qt's, shown modally; tests put
+// The dialogs every subsystem asks through (notices, questions, pickers). By default they are Qt's, shown modally; tests put
 // their own answers in place.
 
 #include <QString>
@@ -9,7 +9,7 @@
 
 class QWidget;
 
-struct PhotoListDialogs {
+struct UserDialogs {
     // The open panel: the picked files, nothing when cancelled.
     std::function<std::optional<QStringList>(QWidget* parent, const QString& startFolder)> pickFiles;
     // The folder dialog: the chosen folder, nothing when cancelled.
@@ -23,10 +23,10 @@ struct PhotoListDialogs {
 };
 
 // The dialogs in use; members may be replaced.
-PhotoListDialogs& photoListDialogs();
+UserDialogs& userDialogs();
 
 // Qt's dialogs as the loaders show them.
-PhotoListDialogs qtPhotoListDialogs();
+UserDialogs qtUserDialogs();
 
 // The folder a dialog starts in: the given path (its folder when it names a file) when it is
 // not empty, else the user's Pictures folder; a folder that is gone gives its nearest existing

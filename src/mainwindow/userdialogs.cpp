@@ -1,4 +1,4 @@
-#include "photolist/dialogs.h"
+#include "mainwindow/userdialogs.h"
 
 #include "platform/paths.h"
 
@@ -51,8 +51,8 @@ bool qtAskYesNo(QWidget* parent, const QString& title, const QString& text, cons
 
 }  // namespace
 
-PhotoListDialogs qtPhotoListDialogs() {
-    PhotoListDialogs d;
+UserDialogs qtUserDialogs() {
+    UserDialogs d;
     d.pickFiles = qtPickFiles;
     d.pickFolder = qtPickFolder;
     d.askSubFolders = [](QWidget* parent) {
@@ -71,8 +71,8 @@ PhotoListDialogs qtPhotoListDialogs() {
     return d;
 }
 
-PhotoListDialogs& photoListDialogs() {
-    static PhotoListDialogs dialogs = qtPhotoListDialogs();
+UserDialogs& userDialogs() {
+    static UserDialogs dialogs = qtUserDialogs();
     return dialogs;
 }
 

@@ -1,4 +1,4 @@
-#include "editing/listdates.h"
+#include "editing/rowdates.h"
 
 #include "dateengine/datetext.h"
 #include "platform/filetimes.h"
@@ -18,28 +18,28 @@ void writeDateCells(CellTable& table, int row, int kind, const DateValue& staged
     table.setCell(row, cells.stored, storedDateText(date));
 }
 
-void updateFullDate(CellTable& table, int row) {
+void refreshRowFullDate(CellTable& table, int row) {
     table.setCell(row, photocolumn::summary,
                   summaryCell(table.cell(row, photocolumn::creation), table.cell(row, photocolumn::modification),
                               table.cell(row, photocolumn::exif)));
 }
 
-void setAllToDate(CellTable& table, int kind, const QLocale& locale) {
+void copyDateKindToAllRows(CellTable& table, int kind, const QLocale& locale) {
     if (kind < 0 || kind >= int(kDateKinds.size())) return;
     for (int r = 0; r < table.rowCount(); ++r) {
         const DateValue d = sqldatetodate(table.cell(r, kDateKinds[size_t(kind)].stored));
         for (int k = 0; k < int(kDateKinds.size()); ++k) writeDateCells(table, r, k, d, locale);
-        updateFullDate(table, r);
+        refreshRowFullDate(table, r);
     }
 }
 
-void revertAllDates(CellTable& table, const QLocale& locale) {
+void restoreAllRowDates(CellTable& table, const QLocale& locale) {
     for (int r = 0; r < table.rowCount(); ++r) {
         for (const DateKindCells& cells : kDateKinds) {
             const QString loaded = table.cell(r, cells.loaded);
             table.setCell(r, cells.displayed, displayedDateText(sqldatetodate(loaded), locale));
             table.setCell(r, cells.stored, loaded);  // the loaded text as it stands
         }
-        updateFullDate(table, r);
+        refreshRowFullDate(table, r);
     }
 }

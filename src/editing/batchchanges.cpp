@@ -1,7 +1,7 @@
-#include "editing/changes.h"
+#include "editing/batchchanges.h"
 
 #include "dateengine/datetext.h"
-#include "editing/listdates.h"
+#include "editing/rowdates.h"
 #include "platform/filetimes.h"
 
 #include <algorithm>
@@ -56,7 +56,7 @@ void applyFixedChange(CellTable& table, const FixedChange& change, const RowFilt
                 writeDateCells(table, r, int(k), fixedValue(change[k], stagedDate(table, r, k)), locale);
             }
         }
-        updateFullDate(table, r);
+        refreshRowFullDate(table, r);
     }
 }
 
@@ -91,7 +91,7 @@ void applyShift(CellTable& table, const Shift& shift, const RowFilter& takesPart
                 if (shift.kinds[k])
                     writeDateCells(table, r, int(k), shiftedDate(stagedDate(table, r, k), shift.interval, sign), locale);
         }
-        updateFullDate(table, r);
+        refreshRowFullDate(table, r);
     }
 }
 
@@ -109,7 +109,7 @@ void applySequence(CellTable& table, const Sequence& sequence, const RowFilter& 
                 if (sequence.kinds[kind]) writeDateCells(table, r, int(kind), d, locale);
             d = nextSequenceDate(sequence, d);
         }
-        updateFullDate(table, r);
+        refreshRowFullDate(table, r);
     }
 }
 

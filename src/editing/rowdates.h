@@ -2,7 +2,7 @@
 // The list-date operations over rows of cells: they rewrite a photo's displayed and stored
 // date cells and its summary, never a loaded cell and never a file.
 
-#include "photolist/celltable.h"
+#include "mainwindow/celltable.h"
 #include "platform/datevalue.h"
 
 #include <QLocale>
@@ -16,10 +16,10 @@ void writeDateCells(CellTable& table, int row, int kind, const DateValue& date,
                     const QLocale& locale = QLocale());
 
 // Rebuilds the row's summary cell from its three displayed cells.
-void updateFullDate(CellTable& table, int row);
+void refreshRowFullDate(CellTable& table, int row);
 
 // Every row's three dates become that row's staged date of the given kind.
-void setAllToDate(CellTable& table, int kind, const QLocale& locale = QLocale());
+void copyDateKindToAllRows(CellTable& table, int kind, const QLocale& locale = QLocale());
 
 // Every row's staged and displayed dates go back to its loaded dates.
-void revertAllDates(CellTable& table, const QLocale& locale = QLocale());
+void restoreAllRowDates(CellTable& table, const QLocale& locale = QLocale());

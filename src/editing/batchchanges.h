@@ -4,7 +4,7 @@
 // local zone, so a daylight-saving change never bends a result; only a time the clock skips is
 // moved on to the first time after the gap when it is written into the list.
 
-#include "photolist/celltable.h"
+#include "mainwindow/celltable.h"
 #include "platform/datevalue.h"
 
 #include <QLocale>

@@ -1,7 +1,7 @@
 #pragma once
 // The photo list as rows of text cells, apart from the widget that shows them.
 
-#include "photolist/photorow.h"
+#include "mainwindow/photorow.h"
 
 #include <QString>
 #include <vector>
