@@ -9,9 +9,13 @@
 #include <memory>
 #include <optional>
 
+class PhotoFile;
+
 class ImageSource {
 public:
     explicit ImageSource(const QString& path);
+    // Reads the photo already opened at the path.
+    ImageSource(const QString& path, PhotoFile& file);
 
     // The file was opened as an image and its first image answered.
     bool isReadable() const { return values_->readable; }
@@ -43,6 +47,7 @@ public:
     };
 
 private:
+    void read(const QString& path, PhotoFile& file);
     std::shared_ptr<const Values> values_;
 };
 
