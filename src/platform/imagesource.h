@@ -34,7 +34,7 @@ public:
     // "Exif.Image.DateTime") as text, when present; nothing for any other key.
     std::optional<QString> exifText(const char* key) const;
 
-    // Bytes read from the file to find these, for a HEIC (0 when they were remembered).
+    // Bytes read from the file to find these, for a HEIC or a JPEG (0 when they were remembered).
     qint64 bytesRead() const { return values_->bytesRead; }
 
     struct Values {
