@@ -8,6 +8,7 @@
 #include "photolist/photorow.h"
 #include "photolist/pictures.h"
 #include "photolist/thumbnailcache.h"
+#include "support/loadwait.h"
 
 #include <QApplication>
 #include <QColor>
@@ -98,11 +99,6 @@ void BM_Thumbnail(benchmark::State& state) {
 }
 BENCHMARK(BM_Thumbnail)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// Loads run off the GUI thread: the rows are all in once it has ended.
-void waitForLoad(const mainmodule& w) {
-    while (w.loading()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
 // One window for the loading benchmarks, answering the folder dialog with the generated folder.
 mainmodule& window() {
     static App app;
@@ -134,7 +130,7 @@ void BM_FolderLoad(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         const auto pausedBefore = pauses::totalPaused();
         w.loadfolders();
-        waitForLoad(w);
+        fixtures::waitForLoad(w);
         w.filelisting->viewport()->grab();
         const auto elapsed = std::chrono::steady_clock::now() - start;
         beyondPauses += std::chrono::duration<double>(elapsed - (pauses::totalPaused() - pausedBefore)).count();
@@ -152,7 +148,7 @@ void BM_PaintScreenful(benchmark::State& state) {
     mainmodule& w = window();
     if (w.filelisting->RowCount() == 0) {
         w.loadfolders();
-        waitForLoad(w);
+        fixtures::waitForLoad(w);
     }
     w.loadpreviewcheck->setValue(true);
     const bool cold = state.range(0) != 0;
@@ -199,7 +195,7 @@ void BM_LoaderCost(benchmark::State& state) {
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         w.loadfolders();
-        waitForLoad(w);
+        fixtures::waitForLoad(w);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     pauses::setSleeping(true);
@@ -234,7 +230,7 @@ void BM_HeicScreenful(benchmark::State& state) {
     w.loadpreviewcheck->setValue(true);
     pauses::setSleeping(false);
     w.filelisting_DropObject({folder});
-    waitForLoad(w);
+    fixtures::waitForLoad(w);
     pauses::setSleeping(true);
     double answers = 0, filled = 0;
     for (auto _ : state) {

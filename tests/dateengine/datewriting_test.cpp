@@ -6,7 +6,6 @@
 #include "platform/filetimes.h"
 #include "platform/paths.h"
 #include "platform/photorecovery.h"
-#include "support/cardimage.h"
 #include "support/fixtures.h"
 #include "support/memorycard.h"
 
@@ -867,7 +866,7 @@ TEST_F(DateWriting, AWriteKilledHalfwayIsUndoneByTheNextAccess) {
 
 // On a full memory card neither route cuts the photo: it stays as it was and the write says so.
 TEST_F(DateWriting, OnAFullCardThePhotoStaysAsItWas) {
-    ExfatCard card(8);
+    ScopedMemoryCard card(photo("card"), ScopedMemoryCard::Kind::Exfat, 8);
     if (card.folder().isEmpty()) GTEST_SKIP() << "no exFAT card: " << card.why().toStdString();
     useRealExiftool();
     const QString jpeg = card.folder() + "/IMG_0001.JPG", heic = card.folder() + "/IMG_0002.HEIC";

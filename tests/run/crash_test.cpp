@@ -3,7 +3,7 @@
 
 #include "dateengine/datereading.h"
 #include "dateengine/datewriting.h"
-#include "support/cardimage.h"
+#include "support/memorycard.h"
 
 #include <QRandomGenerator>
 #include <csignal>
@@ -126,7 +126,7 @@ TEST_F(CrashSafety, AKilledInPlaceWriteLeavesEveryPhotoWhole) {
             10, 20);
         EXPECT_GT(killedMidway, 3);
     }
-    ExfatCard card;
+    ScopedMemoryCard card(path("card"), ScopedMemoryCard::Kind::Exfat, 64);
     if (card.folder().isEmpty()) GTEST_SKIP() << "no exFAT card: " << card.why().toStdString();
     SCOPED_TRACE("exFAT");
     const int killedMidway = killRuns(

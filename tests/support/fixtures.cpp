@@ -54,7 +54,7 @@ bool makeJpegWithExif(const QString& path, const QString& dateTimeOriginal, cons
 }
 
 bool makeHeicFromJpeg(const QString& heicPath, const QString& jpegPath) {
-    return run(QStringLiteral("heif-enc"), {QStringLiteral("-q"), QStringLiteral("50"), jpegPath,
+    return run(QStringLiteral("heif-enc"), {QStringLiteral("-q"), QStringLiteral("55"), jpegPath,
                                             QStringLiteral("-o"), heicPath});
 }
 
@@ -66,6 +66,47 @@ bool makeHeic(const QString& path, const QString& dateTimeDigitized, QSize size)
     return made && makeHeicFromJpeg(path, jpeg);
 }
 
+namespace {
+
+// The metadata a camera and a photo library leave in a JPEG, beside the maker note: GPS with its
+// time stamp, an EXIF thumbnail, IPTC, XMP of several schemas and the EXIF dates.
+QStringList cameraTags(const QString& thumbnail) {
+    const QString date = QStringLiteral("2019:07:04 18:22:10");
+    return {QStringLiteral("-ThumbnailImage<=") + thumbnail,
+            QStringLiteral("-GPSLatitude=48.1"), QStringLiteral("-GPSLatitudeRef=N"),
+            QStringLiteral("-GPSLongitude=11.5"), QStringLiteral("-GPSLongitudeRef=E"),
+            QStringLiteral("-GPSDateStamp=2019:07:04"), QStringLiteral("-GPSTimeStamp=16:22:10"),
+            QStringLiteral("-IPTC:Keywords=harbour"), QStringLiteral("-IPTC:ObjectName=Dusk"),
+            QStringLiteral("-IPTC:DateCreated=2019:07:04"), QStringLiteral("-IPTC:TimeCreated=18:22:10"),
+            QStringLiteral("-XMP-dc:Title=Dusk"), QStringLiteral("-XMP-xmp:Rating=3"),
+            QStringLiteral("-XMP-dc:Subject=boats"),
+            QStringLiteral("-XMP-photoshop:DateCreated=") + date,
+            QStringLiteral("-XMP-xmp:CreateDate=") + date,
+            QStringLiteral("-EXIF:DateTimeOriginal=") + date, QStringLiteral("-EXIF:CreateDate=") + date,
+            QStringLiteral("-EXIF:ModifyDate=") + date};
+}
+
+// A picture with the detail of a photo: a gradient under fine grain, so that a JPEG of it at a
+// camera's quality is about as large as a camera's.
+QImage grainyPicture(QSize size, int grain) {
+    QImage image(size, QImage::Format_RGB32);
+    quint32 x = 2463534242u;
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
+        for (int i = 0; i < size.width(); ++i) {
+            x = x * 1664525u + 1013904223u;
+            const int r = 40 + 150 * i / size.width() + int(x >> 24) % grain;
+            const int g = 60 + 120 * y / size.height() + int(x >> 16 & 0xff) % grain;
+            const int b = 160 - 100 * i / size.width() + int(x >> 8 & 0xff) % grain;
+            line[i] = qRgb(qMin(r, 255), qMin(g, 255), qMin(b, 255));
+        }
+    }
+    image.setColorSpace(QColorSpace::SRgb);  // Qt embeds the ICC profile
+    return image;
+}
+
+}  // namespace
+
 bool makeRichJpeg(const QString& path) {
     QImage image(320, 240, QImage::Format_RGB32);
     image.fill(QColor(40, 90, 160));
@@ -75,20 +116,33 @@ bool makeRichJpeg(const QString& path) {
     if (!image.save(path, "JPEG", 90) || !image.scaled(160, 120).save(thumb, "JPEG", 80) ||
         !makeTextFile(note, "MAKERNOTE0123456789abcdefABCDEF"))
         return false;
-    const QString date = QStringLiteral("2019:07:04 18:22:10");
-    return runExiftool(path, {QStringLiteral("-Make=Tarvo"), QStringLiteral("-Model=T1"),
-                              QStringLiteral("-MakerNotes<=") + note, QStringLiteral("-ThumbnailImage<=") + thumb,
-                              QStringLiteral("-GPSLatitude=48.1"), QStringLiteral("-GPSLatitudeRef=N"),
-                              QStringLiteral("-GPSLongitude=11.5"), QStringLiteral("-GPSLongitudeRef=E"),
-                              QStringLiteral("-GPSDateStamp=2019:07:04"), QStringLiteral("-GPSTimeStamp=16:22:10"),
-                              QStringLiteral("-IPTC:Keywords=harbour"), QStringLiteral("-IPTC:ObjectName=Dusk"),
-                              QStringLiteral("-IPTC:DateCreated=2019:07:04"), QStringLiteral("-IPTC:TimeCreated=18:22:10"),
-                              QStringLiteral("-XMP-dc:Title=Dusk"), QStringLiteral("-XMP-xmp:Rating=3"),
-                              QStringLiteral("-XMP-dc:Subject=boats"),
-                              QStringLiteral("-XMP-photoshop:DateCreated=") + date,
-                              QStringLiteral("-XMP-xmp:CreateDate=") + date,
-                              QStringLiteral("-EXIF:DateTimeOriginal=") + date, QStringLiteral("-EXIF:CreateDate=") + date,
-                              QStringLiteral("-EXIF:ModifyDate=") + date, QStringLiteral("-Orientation#=6")});
+    return runExiftool(path, QStringList{QStringLiteral("-Make=Tarvo"), QStringLiteral("-Model=T1"),
+                                         QStringLiteral("-MakerNotes<=") + note, QStringLiteral("-Orientation#=6")} +
+                                 cameraTags(thumb));
+}
+
+QString cameraPhotoPath() {
+    return QStringLiteral(TARVOLEN_CAMERA_FIXTURES "/canon-powershot-sx60hs.jpg");
+}
+
+bool makeCameraJpeg(const QString& path) {
+    const QImage image = grainyPicture(QSize(4000, 3000), 58);
+    QTemporaryDir scratch;
+    const QString thumb = scratch.filePath(QStringLiteral("thumb.jpg"));
+    if (!image.save(path, "JPEG", 95) || !image.scaled(160, 120).save(thumb, "JPEG", 80)) return false;
+    return runExiftool(path, QStringList{QStringLiteral("-tagsfromfile"), cameraPhotoPath(), QStringLiteral("-Make"),
+                                         QStringLiteral("-Model"), QStringLiteral("-makernotes"),
+                                         QStringLiteral("-Orientation#=1")} +
+                                 cameraTags(thumb));
+}
+
+bool makeCameraHeic(const QString& path) {
+    QTemporaryDir scratch;
+    const QString jpeg = scratch.filePath(QStringLiteral("source.jpg"));
+    return grainyPicture(QSize(4000, 3000), 24).save(jpeg, "JPEG", 95) &&
+           runExiftool(jpeg, {QStringLiteral("-EXIF:DateTimeOriginal=2019:07:04 18:22:10"),
+                              QStringLiteral("-EXIF:CreateDate=2019:07:04 18:22:10"), QStringLiteral("-EXIF:Make=Tarvo")}) &&
+           run(QStringLiteral("heif-enc"), {QStringLiteral("-q"), QStringLiteral("55"), jpeg, QStringLiteral("-o"), path});
 }
 
 bool makeDamagedBoxFile(const QString& path) {

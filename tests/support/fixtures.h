@@ -39,6 +39,17 @@ std::optional<QString> exiftoolTag(const QString& path, const QString& tag);
 // IPTC, XMP of several schemas, orientation 6 and EXIF dates of 2019:07:04 18:22:10.
 bool makeRichJpeg(const QString& path);
 
+// The real camera photo kept beside the sources (read only: copy it before writing).
+QString cameraPhotoPath();
+
+// A 12-megapixel camera JPEG of about 8 MB: that camera's maker note (with its make and model),
+// an ICC profile, GPS, an EXIF thumbnail, IPTC, XMP and EXIF dates of 2019:07:04 18:22:10.
+bool makeCameraJpeg(const QString& path);
+
+// A 12-megapixel HEIC of about 3 MB as a phone writes it, EXIF dates of 2019:07:04 18:22:10,
+// no stored thumbnail.
+bool makeCameraHeic(const QString& path);
+
 // 80 bytes whose first box is an 'ftyp' of a damaged size and brand, followed by more damaged
 // boxes: Exiv2's video parser loops on it for minutes.
 bool makeDamagedBoxFile(const QString& path);

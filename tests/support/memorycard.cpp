@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <optional>
 #include <linux/capability.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -18,6 +19,17 @@ std::optional<QString> run(const QString& program, const QStringList& arguments)
     return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
 }
 
+// Mounts through a FUSE daemon that must not become this process's orphan to reap: a test that
+// waits for all its orphans would wait for it.
+bool mount(const QString& program, const QStringList& arguments) {
+    int reaper = 0;
+    prctl(PR_GET_CHILD_SUBREAPER, &reaper);
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+    const bool mounted = run(program, arguments).has_value();
+    prctl(PR_SET_CHILD_SUBREAPER, reaper);
+    return mounted;
+}
+
 bool capabilities(__user_cap_data_struct (&data)[2], bool set) {
     __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
     return ::syscall(set ? SYS_capset : SYS_capget, &header, data) == 0;
@@ -25,16 +37,17 @@ bool capabilities(__user_cap_data_struct (&data)[2], bool set) {
 
 }  // namespace
 
-ScopedMemoryCard::ScopedMemoryCard(const QString& folder, Kind kind) : folder_(folder), image_(folder + ".img") {
+ScopedMemoryCard::ScopedMemoryCard(const QString& folder, Kind kind, int megabytes)
+    : folder_(folder), image_(folder + ".img") {
     QDir().mkpath(folder_);
     QFile image(image_);
-    if (!image.open(QIODevice::WriteOnly) || !image.resize(16 << 20)) {
+    if (!image.open(QIODevice::WriteOnly) || !image.resize(qint64(megabytes) << 20)) {
         why_ = "cannot make the image file";
         return;
     }
     image.close();
     if (kind == Kind::Fat) {
-        if (!run("mkfs.vfat", {image_}) || !run("fusefat", {"-o", "rw+", image_, folder_})) {
+        if (!run("mkfs.vfat", {image_}) || !mount("fusefat", {"-o", "rw+", image_, folder_})) {
             why_ = "mkfs.vfat or fusefat failed or is missing";
             return;
         }
@@ -51,7 +64,7 @@ ScopedMemoryCard::ScopedMemoryCard(const QString& folder, Kind kind) : folder_(f
         return;
     }
     device_ = *device;
-    if (!run("mount.exfat-fuse", {device_, folder_})) {
+    if (!mount("mount.exfat-fuse", {device_, folder_})) {
         why_ = "mount.exfat-fuse failed or is missing";
         return;
     }

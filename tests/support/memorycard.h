@@ -8,12 +8,13 @@
 class ScopedMemoryCard {
 public:
     enum class Kind { Exfat, Fat };  // exfat-fuse on a loop device; fusefat on the image
-    explicit ScopedMemoryCard(const QString& folder, Kind kind = Kind::Exfat);
+    explicit ScopedMemoryCard(const QString& folder, Kind kind = Kind::Exfat, int megabytes = 16);
     ~ScopedMemoryCard();
     ScopedMemoryCard(const ScopedMemoryCard&) = delete;
     ScopedMemoryCard& operator=(const ScopedMemoryCard&) = delete;
 
     bool mounted() const { return mounted_; }
+    QString folder() const { return mounted_ ? folder_ : QString(); }  // empty when not mounted
     QString why() const { return why_; }
 
 private:

@@ -1,0 +1,470 @@
+// The performance goals, each measured beside its peer in the same round, on camera-like photos
+// (a 12 MP JPEG of about 8 MB with a maker note, XMP, IPTC, ICC and a thumbnail; a 3 MB 12 MP
+// HEIC without a stored thumbnail). Google Benchmark repeats every benchmark (five rounds by
+// default, interleaved at random); a table of the medians closes the output:
+//   build/bin/bench_goals            (or --benchmark_filter=... for some of them)
+// The screenful and the scroll run in a child process each, so that no decode they queue runs
+// into the next benchmark; the start-up starts the program and a bare window as children.
+
+#include "app/app.h"
+#include "mainwindow/mainmodule.h"
+#include "photolist/dialogs.h"
+#include "photolist/pauses.h"
+#include "photolist/photorow.h"
+#include "photolist/pictures.h"
+#include "photolist/thumbnailcache.h"
+#include "platform/decodebudget.h"
+#include "run/runpauses.h"
+#include "support/fixtures.h"
+#include "support/loadwait.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <map>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double msSince(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
+
+// ---- Fixtures, made once per run ----
+
+QTemporaryDir& scratch() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+const QString& cameraJpeg() {
+    static const QString path = [] {
+        const QString p = scratch().filePath("camera.jpg");
+        if (!fixtures::makeCameraJpeg(p)) std::abort();
+        return p;
+    }();
+    return path;
+}
+
+const QString& cameraHeic() {
+    static const QString path = [] {
+        const QString p = scratch().filePath("camera.heic");
+        if (!fixtures::makeCameraHeic(p)) std::abort();
+        return p;
+    }();
+    return path;
+}
+
+// A folder of count copies of a photo: hard links where the photos are only read, real copies
+// where a run writes them.
+QString folderOf(const QString& source, int count, bool writable) {
+    static std::map<QString, QString> made;
+    const QString key = QString("%1 %2 %3").arg(source).arg(count).arg(writable);
+    if (auto it = made.find(key); it != made.end()) return it->second;
+    const QString folder = scratch().filePath(QString("f%1").arg(made.size()));
+    QDir().mkpath(folder);
+    const QString ext = QFileInfo(source).suffix();
+    for (int i = 0; i < count; ++i) {
+        const QString p = QString("%1/IMG_%2.%3").arg(folder).arg(i, 5, 10, QChar('0')).arg(ext);
+        const bool ok = writable ? QFile::copy(source, p) : ::link(source.toLocal8Bit(), p.toLocal8Bit()) == 0;
+        if (!ok) std::abort();
+    }
+    return made[key] = folder;
+}
+
+QStringList photosIn(const QString& folder) {
+    QStringList out;
+    QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files, QDir::Name)) out << dir.filePath(name);
+    return out;
+}
+
+// A small JPEG with EXIF dates, the loader benchmark's photo.
+const QString& smallJpeg() {
+    static const QString path = [] {
+        const QString p = scratch().filePath("small.jpg");
+        if (!fixtures::makeJpegWithExif(p, "2019:07:04 18:22:10", "2019:07:04 18:22:10", QSize(640, 480))) std::abort();
+        return p;
+    }();
+    return path;
+}
+
+// ---- The figures, gathered for the closing table ----
+
+struct Goal {
+    const char* measure;
+    const char* ours;
+    const char* peer;
+    const char* goal;
+};
+std::map<std::string, std::vector<double>> figures;
+
+void record(benchmark::State& state, const std::string& name, double value) {
+    state.counters[name] = value;
+    figures[name].push_back(value);
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return -1;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// ---- The window the loader and the runs use ----
+
+mainmodule& window() {
+    static App app;
+    static mainmodule* w = [] {
+        auto* made = new mainmodule;
+        made->open();
+        made->resize(1200, 800);
+        made->show();
+        made->Timer1->setEnabled(false);
+        photoListDialogs().askSubFolders = [](QWidget*) { return false; };
+        return made;
+    }();
+    return *w;
+}
+
+// ---- Update runs with their designed pauses ----
+
+void listForRun(mainmodule& w, const QStringList& paths, int round) {
+    w.clearlist();
+    for (const QString& p : paths) {
+        const auto row = readPhotoRow(QFileInfo(p).fileName(), p);
+        if (!row) std::abort();
+        w.filelisting->AddRow(QStringList(row->begin(), row->end()));
+        const int r = w.filelisting->RowCount() - 1;
+        const QString day = QString("2012-03-%1").arg(round % 28 + 1, 2, 10, QChar('0'));
+        w.filelisting->setCellTextAt(r, 5, day + " 08:00:00");
+        w.filelisting->setCellTextAt(r, 6, day + " 09:00:00");
+        w.filelisting->setCellTextAt(r, 7, day + " 10:00:00");
+    }
+}
+
+// The run's wall time in ms.
+double runToEnd(mainmodule& w, const QStringList& paths, bool multithread) {
+    static int round = 0;
+    listForRun(w, paths, ++round);
+    w.domultithread->setValue(multithread);
+    w.isrunning = true;
+    w.faillist.set({});
+    const auto start = Clock::now();
+    w.precheck();
+    while (w.runactive()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::usleep(200);
+    }
+    if (!w.faillist.get().isEmpty()) std::abort();
+    return msSince(start);
+}
+
+// The designed pauses on the run's longest road, and the photos on that road: one worker takes
+// every row; four take the ranges of the split (worker 1 pauses 100 ms after the EXIF write,
+// the others 250 ms), after the pauses that start them.
+std::pair<double, int> designedPauses(int rows, bool four) {
+    using namespace runpauses;
+    using ms = std::chrono::duration<double, std::milli>;
+    const auto perPhoto = [](auto afterExif) { return ms(beforeExifWrite + afterExif + 2 * afterFileDate).count(); };
+    if (!four) return {ms(afterSnapshot).count() + rows * perPhoto(afterExifWorker1), rows};
+    const int n = rows - 1, q = n / 4;
+    const int sizes[] = {q + 1, q + 1, q + 1, n - (3 * q + 3) + 1};
+    double longest = 0;
+    int photos = 0;
+    for (int i = 0; i < 4; ++i) {
+        const double road = sizes[i] * perPhoto(i == 0 ? afterExifWorker1 : afterExifOtherWorkers);
+        if (road > longest) longest = road, photos = sizes[i];
+    }
+    return {ms(afterSnapshot + afterTimerOn + afterFirstOfFour).count() + longest, photos};
+}
+
+// Own time per photo: the run's wall time less its designed pauses.
+double ownPerPhoto(mainmodule& w, const QStringList& paths, bool four) {
+    const double wall = runToEnd(w, paths, four);
+    const auto [pauses, photos] = designedPauses(int(paths.size()), four);
+    return (wall - pauses) / photos;
+}
+
+void BM_RunOwnTime(benchmark::State& state) {
+    mainmodule& w = window();
+    runpauses::setScale(1);
+    const bool four = state.range(0) == 4;
+    const int rows = four ? 12 : 6;  // six rows or fewer always take one worker
+    const QStringList heics = photosIn(folderOf(cameraHeic(), rows, true));
+    const QStringList jpegs = photosIn(folderOf(cameraJpeg(), rows, true));
+    const std::string tag = four ? "four_workers" : "one_worker";
+    for (auto _ : state) {
+        record(state, "run_heic_own_ms_" + tag, ownPerPhoto(w, heics, four));
+        record(state, "run_jpeg_own_ms_" + tag, ownPerPhoto(w, jpegs, four));
+    }
+    w.clearlist();
+}
+BENCHMARK(BM_RunOwnTime)->Arg(1)->Arg(4)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A run of one photo: the HEIC's write includes whatever starts its worker's exiftool.
+void BM_FirstHeicWrite(benchmark::State& state) {
+    mainmodule& w = window();
+    runpauses::setScale(1);
+    const QStringList heic = photosIn(folderOf(cameraHeic(), 1, true));
+    const QStringList jpeg = photosIn(folderOf(cameraJpeg(), 1, true));
+    for (auto _ : state) {
+        record(state, "first_heic_write_ms", ownPerPhoto(w, heic, false));
+        record(state, "first_jpeg_write_ms", ownPerPhoto(w, jpeg, false));
+    }
+    w.clearlist();
+}
+BENCHMARK(BM_FirstHeicWrite)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- Reading ----
+
+void BM_CameraJpegRead(benchmark::State& state) {
+    const QStringList paths = photosIn(folderOf(cameraJpeg(), 50, false));
+    const QString name = QFileInfo(paths.first()).fileName();
+    double read = 0, peer = 0;
+    qint64 count = 0;
+    std::vector<char> buffer(64 * 1024);
+    for (auto _ : state) {
+        const QString& path = paths[count++ % paths.size()];
+        auto start = Clock::now();
+        if (!isvaslidjpg(path) || !readPhotoRow(name, path)) state.SkipWithError("read failed");
+        read += msSince(start);
+        start = Clock::now();
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        benchmark::DoNotOptimize(::read(fd, buffer.data(), buffer.size()));
+        ::close(fd);
+        peer += msSince(start);
+    }
+    record(state, "jpeg_read_us", read / double(count) * 1e3);
+    record(state, "read_64KiB_us", peer / double(count) * 1e3);
+}
+BENCHMARK(BM_CameraJpegRead)->Iterations(400)->Unit(benchmark::kMicrosecond);
+
+// The loader's own cost per photo ("Load Folders" into an empty list, thumbnails off), with the
+// loading pauses slept (and taken off the wall time) or not slept.
+void BM_LoaderCost(benchmark::State& state) {
+    mainmodule& w = window();
+    const int count = int(state.range(0));
+    const bool sleeping = state.range(1) != 0;
+    const QString folder = folderOf(smallJpeg(), count, false);
+    w.loadpreviewcheck->setValue(false);
+    photoListDialogs().pickFolder = [folder](QWidget*, const QString&) { return std::optional<QString>(folder); };
+    pauses::setSleeping(sleeping);
+    double own = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.clearlist();
+        state.ResumeTiming();
+        const auto paused = pauses::totalPaused();
+        const auto start = Clock::now();
+        w.loadfolders();
+        own += msSince(start) - std::chrono::duration<double, std::milli>(pauses::totalPaused() - paused).count();
+        if (w.filelisting->RowCount() != count) state.SkipWithError("not every photo was listed");
+    }
+    pauses::setSleeping(true);
+    w.clearlist();
+    record(state, QString("loader_us_%1_%2").arg(count).arg(sleeping ? "slept" : "unslept").toStdString(),
+           own / double(state.iterations()) / count * 1e3);
+}
+BENCHMARK(BM_LoaderCost)->Args({1000, 0})->Args({10000, 0})->Iterations(2)->Unit(benchmark::kMillisecond);
+// Slept, 10,000 rows take a minute of pauses: one round.
+BENCHMARK(BM_LoaderCost)->Args({1000, 1})->Args({10000, 1})->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
+
+// ---- Thumbnails, in a child process each ----
+
+// Runs this program with the child arguments; its last output line holds the figures.
+QList<double> child(const QStringList& arguments) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QCoreApplication::applicationFilePath(), QStringList{"--child"} + arguments);
+    if (!p.waitForFinished(180000) || p.exitCode() != 0) return {};
+    const QList<QByteArray> lines = p.readAllStandardOutput().trimmed().split('\n');
+    QList<double> values;
+    for (const QByteArray& v : lines.last().split(' ')) values << v.toDouble();
+    return values;
+}
+
+long maxRssKiB() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+double cpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Child: loads the folder with thumbnails on and paints a screenful; prints how far the memory
+// high-water mark rose (MB) and the most the decodes reserved together (MB).
+int screenfulChild(const QString& folder) {
+    mainmodule& w = window();
+    w.loadpreviewcheck->setValue(false);
+    pauses::setSleeping(false);
+    photoListDialogs().pickFolder = [folder](QWidget*, const QString&) { return std::optional<QString>(folder); };
+    photoListDialogs().askSubFolders = [](QWidget*) { return false; };
+    w.loadfolders();
+    fixtures::waitForLoad(w);
+    w.loadpreviewcheck->setValue(true);
+    const long before = maxRssKiB();
+    w.filelisting->viewport()->grab();
+    waitForThumbnails(120000);
+    std::fprintf(stderr, "screenful: high-water %ld KiB before the paint, %ld KiB after\n", before, maxRssKiB());
+    std::printf("%g %g\n", double(maxRssKiB() - before) / 1024, double(decodeBudgetPeak()) / (1 << 20));
+    return 0;
+}
+
+// Child: scrolls a screen at a time through the folder's rows, painting each, 50 ms apart;
+// prints when the last screen was shown (s from the scroll's start) and the CPU time the process
+// spent in the second after it.
+int scrollChild(const QString& folder) {
+    mainmodule& w = window();
+    w.loadpreviewcheck->setValue(false);
+    pauses::setSleeping(false);
+    photoListDialogs().pickFolder = [folder](QWidget*, const QString&) { return std::optional<QString>(folder); };
+    photoListDialogs().askSubFolders = [](QWidget*) { return false; };
+    w.loadfolders();
+    fixtures::waitForLoad(w);
+    w.loadpreviewcheck->setValue(true);
+    QScrollBar* bar = w.filelisting->verticalScrollBar();
+    const auto start = Clock::now();
+    for (int value = 0;; value += bar->pageStep()) {
+        bar->setValue(std::min(value, bar->maximum()));
+        w.filelisting->viewport()->grab();
+        const auto shown = Clock::now();
+        while (Clock::now() - shown < std::chrono::milliseconds(50)) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (value >= bar->maximum()) break;
+    }
+    const double lastScreen = msSince(start) / 1e3;
+    const double cpu = cpuSeconds();
+    const auto end = Clock::now();
+    while (Clock::now() - end < std::chrono::seconds(1)) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    std::printf("%g %g\n", lastScreen, cpuSeconds() - cpu);
+    std::fflush(stdout);
+    _exit(0);  // decodes still queued end with the child
+}
+
+void BM_ScreenfulMemory(benchmark::State& state) {
+    const QString heics = folderOf(cameraHeic(), 12, false), jpegs = folderOf(cameraJpeg(), 12, false);
+    for (auto _ : state) {
+        const QList<double> heic = child({"screenful", heics}), jpeg = child({"screenful", jpegs});
+        if (heic.size() < 2 || jpeg.size() < 2) {
+            state.SkipWithError("child failed");
+            break;
+        }
+        record(state, "screenful_heic_MB", heic[0]);
+        record(state, "screenful_heic_reserved_MB", heic[1]);
+        record(state, "screenful_jpeg_MB", jpeg[0]);
+    }
+}
+BENCHMARK(BM_ScreenfulMemory)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ScrollIdle(benchmark::State& state) {
+    const QString heics = folderOf(cameraHeic(), 200, false);
+    for (auto _ : state) {
+        const QList<double> scroll = child({"scroll", heics});
+        if (scroll.size() < 2) {
+            state.SkipWithError("child failed");
+            break;
+        }
+        record(state, "scroll_last_screen_s", scroll[0]);
+        record(state, "scroll_cpu_s_in_1s_after", scroll[1]);
+    }
+}
+BENCHMARK(BM_ScrollIdle)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- Start-up ----
+
+// Starts the program off screen with the first-paint plug-in; ms until its first paint is done.
+double startUntilFirstPaint(const QString& program, const QString& home) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("QT_PLUGIN_PATH", QCoreApplication::applicationDirPath() + "/benchplugins");
+    env.insert("QT_QPA_GENERIC_PLUGINS", "firstpaint");
+    for (const char* v : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) env.insert(v, home);
+    p.setProcessEnvironment(env);
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const qint64 started = qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+    p.start(program, {});
+    if (!p.waitForFinished(30000)) return -1;
+    return double(p.readAllStandardOutput().trimmed().toLongLong() - started) / 1e6;
+}
+
+void BM_StartUp(benchmark::State& state) {
+    const QString bin = QCoreApplication::applicationDirPath();
+    QTemporaryDir home;
+    QFile::setPermissions(home.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    std::vector<double> ours, bare;
+    for (auto _ : state) {
+        ours.push_back(startUntilFirstPaint(bin + "/tarvolen", home.path()));
+        bare.push_back(startUntilFirstPaint(bin + "/bench_barewindow", home.path()));
+    }
+    record(state, "startup_ms", median(ours));
+    record(state, "bare_window_ms", median(bare));
+}
+BENCHMARK(BM_StartUp)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void printTable() {
+    const auto f = [](const std::string& name) { return median(figures[name]); };
+    const auto ratio = [&](const std::string& a, const std::string& b) { return f(b) > 0 ? f(a) / f(b) : -1; };
+    std::printf("\n%-66s %12s %12s  %s\n", "measure (medians)", "ours", "peer", "goal");
+    const auto row = [&](const char* what, double ours, double peer, const char* goal) {
+        std::printf("%-66s %12.3g %12.3g  %s\n", what, ours, peer, goal);
+    };
+    row("HEIC own ms/photo beyond the pauses, one worker (peer: JPEG)", f("run_heic_own_ms_one_worker"),
+        f("run_jpeg_own_ms_one_worker"), "< 20 ms");
+    row("HEIC own ms/photo beyond the pauses, four workers (peer: JPEG)", f("run_heic_own_ms_four_workers"),
+        f("run_jpeg_own_ms_four_workers"), "< 20 ms");
+    row("first HEIC write of a run, own ms (peer: first JPEG)", f("first_heic_write_ms"), f("first_jpeg_write_ms"),
+        "no exiftool start inside a run");
+    row("camera JPEG date read, us (peer: 64 KiB read)", f("jpeg_read_us"), f("read_64KiB_us"), "< 100 us");
+    row("loader own us/photo, 1k rows, slept (peer: unslept)", f("loader_us_1000_slept"), f("loader_us_1000_unslept"), "");
+    row("loader own us/photo, 10k rows, slept (peer: unslept)", f("loader_us_10000_slept"), f("loader_us_10000_unslept"), "");
+    row("loader 10k/1k ratio, slept (peer: unslept)", ratio("loader_us_10000_slept", "loader_us_1000_slept"),
+        ratio("loader_us_10000_unslept", "loader_us_1000_unslept"), "<= 1.1");
+    row("12 MP HEIC screenful, peak memory MB (peer: JPEG screenful)", f("screenful_heic_MB"), f("screenful_jpeg_MB"),
+        "< 200 MB");
+    row("  decode reservations held together, MB", f("screenful_heic_reserved_MB"), -1, "");
+    row("scroll through 200 HEIC rows: CPU s in the 1 s after the last screen", f("scroll_cpu_s_in_1s_after"), -1,
+        "idle (~0)");
+    row("  last screen shown after, s", f("scroll_last_screen_s"), -1, "");
+    row("start-up to the first painted window, ms (peer: bare Qt window)", f("startup_ms"), f("bare_window_ms"),
+        "<= 1.5x peer");
+    row("  start-up ratio", ratio("startup_ms", "bare_window_ms"), -1, "<= 1.5");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc == 4 && QByteArray(argv[1]) == "--child") {
+        const QString folder = QString::fromLocal8Bit(argv[3]);
+        return QByteArray(argv[2]) == "scroll" ? scrollChild(folder) : screenfulChild(folder);
+    }
+    // Five interleaved rounds unless told otherwise.
+    std::vector<char*> args(argv, argv + argc);
+    std::string repetitions = "--benchmark_repetitions=5", interleave = "--benchmark_enable_random_interleaving=true";
+    const bool told = std::any_of(args.begin() + 1, args.end(), [](const char* a) {
+        return QByteArray(a).startsWith("--benchmark_repetitions");
+    });
+    if (!told) args.insert(args.begin() + 1, {repetitions.data(), interleave.data()});
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    printTable();
+    return 0;
+}
