@@ -4,8 +4,29 @@
 #include "dateengine/datewriting.h"
 #include "platform/filetimes.h"
 #include "platform/imagesource.h"
+#include "platform/photofile.h"
 
 FileDates filedates;
+
+namespace {
+
+// The image's DateTimeDigitized, else the creation date.
+void takeExifDate(FileDates& dates, const std::optional<ImageSource>& image) {
+    if (image) {
+        if (const auto text = image->exifDateTimeDigitized()) {
+            // A text that spells no date (all zeros, blanks) counts as no EXIF date.
+            if (const auto date = readableDateText(*text)) {
+                dates.exifdate = *date;
+                dates.exiftest = QStringLiteral("good");
+                return;
+            }
+        }
+    }
+    dates.exifdate = dates.creationdate;
+    dates.exiftest = QStringLiteral("bad");
+}
+
+}  // namespace
 
 std::optional<FileDates> readfiledates(const QString& path, const QString& kind) {
     if (!fileExists(path)) return std::nullopt;
@@ -14,20 +35,23 @@ std::optional<FileDates> readfiledates(const QString& path, const QString& kind)
     dates.creationdate = fileCreationDate(path);
     dates.modificationdate = fileModificationDate(path);
     if (!dates.creationdate || !dates.modificationdate) return std::nullopt;  // vanished meanwhile
+    if (kind == QLatin1String("pic"))
+        takeExifDate(dates, ImageSource(path));
+    else
+        takeExifDate(dates, std::nullopt);
+    return dates;
+}
 
-    if (kind == QLatin1String("pic")) {
-        const ImageSource image(path);
-        if (const auto text = image.exifDateTimeDigitized()) {
-            // A text that spells no date (all zeros, blanks) counts as no EXIF date.
-            if (const auto date = readableDateText(*text)) {
-                dates.exifdate = *date;
-                dates.exiftest = QStringLiteral("good");
-                return dates;
-            }
-        }
-    }
-    dates.exifdate = dates.creationdate;
-    dates.exiftest = QStringLiteral("bad");
+std::optional<FileDates> readcheckedfiledates(const QString& path) {
+    if (!finishInterruptedWrite(path)) return std::nullopt;
+    PhotoFile file(path);
+    if (!file.isOpen()) return std::nullopt;
+    const ImageSource image(path, file);
+    if (!image.isReadable()) return std::nullopt;
+    FileDates dates;
+    dates.creationdate = fileCreationDate(file.descriptor(), file.status());
+    dates.modificationdate = fileModificationDate(file.status());
+    takeExifDate(dates, image);
     return dates;
 }
 

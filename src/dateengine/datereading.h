@@ -21,6 +21,11 @@ extern FileDates filedates;
 // is there. The kind "pic" reads the EXIF date from the image.
 std::optional<FileDates> readfiledates(const QString& path, const QString& kind = QStringLiteral("pic"));
 
+// The photo check and the date read (kind "pic") of one photo, with one opening of the file:
+// nothing when no regular file is there, an interrupted write of it could not be put back, or
+// it is no readable image. Any thread; filedates is left alone.
+std::optional<FileDates> readcheckedfiledates(const QString& path);
+
 // Reads the dates of the file at the path into filedates. Gives false, and leaves filedates
 // as it was, when no file is there.
 bool getfiledate(const QString& path, const QString& kind = QStringLiteral("pic"));

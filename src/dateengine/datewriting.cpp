@@ -252,9 +252,8 @@ bool finishInterruptedWrite(const QString& path) {
     const QFileInfo info(path);
     bool restored = true;
     const PhotoWriteLock lock(path);
-    for (const QString& file : {info.absoluteFilePath(), info.canonicalFilePath()}) {
-        if (file.isEmpty()) continue;
-        restored = restoreInterruptedWrite(file) && restored;
-    }
+    const QString absolute = info.absoluteFilePath(), canonical = info.canonicalFilePath();
+    if (!absolute.isEmpty()) restored = restoreInterruptedWrite(absolute);
+    if (!canonical.isEmpty() && canonical != absolute) restored = restoreInterruptedWrite(canonical) && restored;
     return restored;
 }

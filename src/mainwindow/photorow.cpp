@@ -43,6 +43,12 @@ std::optional<PhotoRow> readPhotoRow(const QString& name, const QString& path, c
     return buildPhotoRow(name, path, *dates, locale);
 }
 
+std::optional<PhotoRow> readCheckedPhotoRow(const QString& name, const QString& path, const QLocale& locale) {
+    const auto dates = readcheckedfiledates(path);
+    if (!dates) return std::nullopt;
+    return buildPhotoRow(name, path, *dates, locale);
+}
+
 QString counterText(qsizetype rows) {
     return QString::number(rows) + (rows == 1 ? QStringLiteral(" Photo") : QStringLiteral(" Photos"));
 }

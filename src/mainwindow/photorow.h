@@ -58,5 +58,10 @@ PhotoRow buildPhotoRow(const QString& name, const QString& path, const FileDates
 std::optional<PhotoRow> readPhotoRow(const QString& name, const QString& path,
                                      const QLocale& locale = QLocale::system());
 
+// The photo check and the row together, the photo opened once: nothing when the check refuses
+// the file (as isvaslidjpg does) or it is gone. Any thread.
+std::optional<PhotoRow> readCheckedPhotoRow(const QString& name, const QString& path,
+                                            const QLocale& locale = QLocale::system());
+
 // "0 Photos", "1 Photo", "25 Photos".
 QString counterText(qsizetype rows);

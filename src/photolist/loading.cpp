@@ -28,9 +28,8 @@ void setCurrentpath(mainmodule& w, const QString& path) {
 // Worker: a readable photo's row goes to the list; false when the file is no readable photo.
 // The window is reached only in the step, on the GUI thread.
 bool addPhotoRow(LoadWork& work, mainmodule& w, const QString& path, const QString& name) {
-    if (!isvaslidjpg(path)) return false;
-    auto row = readPhotoRow(name, path, work.locale());
-    if (!row) return false;  // gone since its check
+    auto row = readCheckedPhotoRow(name, path, work.locale());
+    if (!row) return false;
     work.post([&w, row = std::move(*row)] { w.filelisting->AddRow(QStringList(row.begin(), row.end())); });
     return true;
 }

@@ -19,9 +19,11 @@ std::optional<struct statx> statFile(const QString& path) {
     return st;
 }
 
-std::optional<std::time_t> creationAttribute(const QString& path) {
+// The attribute read from the path, or from the descriptor when it is not negative.
+std::optional<std::time_t> creationAttribute(const QString& path, int fd = -1) {
     char buffer[64];
-    const ssize_t n = getxattr(native(path).constData(), kCreationDateAttribute, buffer, sizeof buffer - 1);
+    const ssize_t n = fd >= 0 ? fgetxattr(fd, kCreationDateAttribute, buffer, sizeof buffer - 1)
+                              : getxattr(native(path).constData(), kCreationDateAttribute, buffer, sizeof buffer - 1);
     if (n <= 0) return std::nullopt;
     buffer[n] = '\0';
     struct tm tm {};
@@ -83,12 +85,20 @@ bool fileWritable(const QString& path) {
     return access(native(path).constData(), W_OK) == 0;
 }
 
+namespace {
+
+DateValue creationDate(const QString& path, int fd, const struct statx& st) {
+    if (const auto kept = creationAttribute(path, fd)) return timeToLocal(*kept);
+    if (st.stx_mask & STATX_BTIME) return timeToLocal(st.stx_btime.tv_sec);
+    return timeToLocal(st.stx_mtime.tv_sec);
+}
+
+}  // namespace
+
 std::optional<DateValue> fileCreationDate(const QString& path) {
     const auto st = statFile(path);
     if (!st) return std::nullopt;
-    if (const auto kept = creationAttribute(path)) return timeToLocal(*kept);
-    if (st->stx_mask & STATX_BTIME) return timeToLocal(st->stx_btime.tv_sec);
-    return timeToLocal(st->stx_mtime.tv_sec);
+    return creationDate(path, -1, *st);
 }
 
 std::optional<DateValue> fileModificationDate(const QString& path) {
@@ -96,6 +106,10 @@ std::optional<DateValue> fileModificationDate(const QString& path) {
     if (!st) return std::nullopt;
     return timeToLocal(st->stx_mtime.tv_sec);
 }
+
+DateValue fileCreationDate(int fd, const struct statx& status) { return creationDate({}, fd, status); }
+
+DateValue fileModificationDate(const struct statx& status) { return timeToLocal(status.stx_mtime.tv_sec); }
 
 bool setFileModificationDate(const QString& path, const DateValue& date) {
     const std::time_t t = localToTime(date);

@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <ctime>
+#include <sys/stat.h>
 #include <optional>
 
 inline constexpr const char* kCreationDateAttribute = "user.tarvolen.creationdate";
@@ -25,6 +26,11 @@ bool fileWritable(const QString& path);
 
 std::optional<DateValue> fileCreationDate(const QString& path);
 std::optional<DateValue> fileModificationDate(const QString& path);
+
+// The same two dates of a file already open, from its descriptor and its status (statx with
+// STATX_BTIME asked for).
+DateValue fileCreationDate(int fd, const struct statx& status);
+DateValue fileModificationDate(const struct statx& status);
 
 // Each gives false when the file system did not take the date.
 bool setFileModificationDate(const QString& path, const DateValue& date);

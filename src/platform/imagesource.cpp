@@ -2,6 +2,8 @@
 
 #include "platform/exiv2support.h"
 #include "platform/heifboxes.h"
+#include "platform/jpegedit.h"
+#include "platform/photofile.h"
 
 #include <QFile>
 #include <algorithm>
@@ -11,76 +13,11 @@
 #include <libheif/heif.h>
 #include <set>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
-
-// A read-only descriptor of a regular file; never blocks on a pipe or a device.
-class RegularFile {
-public:
-    explicit RegularFile(const QString& path)
-        : fd_(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
-        if (fd_ >= 0 && (::fstat(fd_, &st_) != 0 || !S_ISREG(st_.st_mode))) {
-            ::close(fd_);
-            fd_ = -1;
-        }
-    }
-    ~RegularFile() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    RegularFile(const RegularFile&) = delete;
-    RegularFile& operator=(const RegularFile&) = delete;
-
-    bool isOpen() const { return fd_ >= 0; }
-    const struct stat& status() const { return st_; }
-    std::int64_t size() const { return st_.st_size; }
-
-    // With read-ahead on, small reads come from a window: libheif reads a box a few bytes at a time.
-    void readAhead() { readAhead_ = true; }
-    bool readAt(std::int64_t offset, void* data, std::size_t size) {
-        if (size == 0) return true;  // libheif asks for nothing, into no buffer
-        if (offset < 0 || offset + std::int64_t(size) > st_.st_size) return false;
-        if (readAhead_ && size <= kWindow) {
-            const bool inside = offset >= windowStart_ && offset + std::int64_t(size) <= windowStart_ + std::int64_t(window_.size());
-            if (!inside) {
-                window_.resize(std::size_t(std::min<std::int64_t>(kWindow, st_.st_size - offset)));
-                windowStart_ = offset;
-                if (!readDirect(offset, window_.data(), window_.size())) {
-                    window_.clear();
-                    return false;
-                }
-            }
-            std::memcpy(data, window_.data() + (offset - windowStart_), size);
-            return true;
-        }
-        return readDirect(offset, data, size);
-    }
-    qint64 bytesRead = 0;
-
-private:
-    static constexpr std::size_t kWindow = 16 * 1024;
-
-    bool readDirect(std::int64_t offset, void* data, std::size_t size) {
-        auto* out = static_cast<char*>(data);
-        while (size > 0) {
-            const ssize_t n = ::pread(fd_, out, size, offset);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
-            out += n;
-            offset += n;
-            size -= std::size_t(n);
-            bytesRead += n;
-        }
-        return true;
-    }
-
-    int fd_;
-    struct stat st_ {};
-    bool readAhead_ = false;
-    std::vector<char> window_;
-    std::int64_t windowStart_ = 0;
-};
 
 // ---- HEIF: the boxes that say where each item's data lies -------------------------------
 
@@ -167,7 +104,7 @@ std::vector<PictureExtent> itemExtents(const std::vector<unsigned char>& d, std:
 // dates cost what its boxes cost.
 class HeifReader {
 public:
-    explicit HeifReader(RegularFile& file) : file_(file) {
+    explicit HeifReader(PhotoFile& file) : file_(file) {
         file_.readAhead();
         findPictureData();
     }
@@ -275,7 +212,7 @@ private:
         int size;
     };
 
-    RegularFile& file_;
+    PhotoFile& file_;
     std::int64_t position_ = 0;
     bool tooManyPictures_ = false;
     std::vector<std::int64_t> starts_, furthestEnds_;  // by start
@@ -329,7 +266,7 @@ void readHeifExif(heif_image_handle* handle, ImageSource::Values& v) {
     keepExif(exif, v);
 }
 
-void readHeif(RegularFile& file, ImageSource::Values& v) {
+void readHeif(PhotoFile& file, ImageSource::Values& v) {
     v.heic = true;
     HeifReader reader(file);
     if (reader.tooManyPictures()) return;
@@ -359,14 +296,143 @@ void readStill(const QString& path, ImageSource::Values& v) {
     }
 }
 
-std::shared_ptr<const ImageSource::Values> readValues(const QString& path, RegularFile& file) {
+// ---- JPEG: the first EXIF block and the frame size, read from the head of the file -------
+
+// The segments of the head of a JPEG as Exiv2's full reading walks them, without decoding the
+// XMP, IPTC or ICC blocks it would decode: the first APP1 Exif block, the first frame size.
+// Where that reading would stop early, skip bytes or fail, the file goes to it instead, so
+// what is read stays what it reads.
+class JpegHead {
+public:
+    enum Result { Read, NeedsMore, NeedsExiv2 };
+
+    JpegHead(const QByteArray& head, std::int64_t fileSize) : d_(head), fileSize_(fileSize) {}
+
+    Result walk() {
+        const JpegWalk end = walkJpegSegments(d_.constData(), d_.size(), [this](const JpegSegment& s) {
+            return visit(s);
+        });
+        if (result_ != Read) return result_;
+        if (end == JpegWalk::Scan || end == JpegWalk::Stopped) return Read;
+        return end == JpegWalk::Broken && d_.size() < fileSize_ ? NeedsMore : NeedsExiv2;
+    }
+
+    qsizetype exifStart = -1, exifSize = 0;  // the TIFF block
+    int width = 0, height = 0;
+
+private:
+    // The 36 bytes Exiv2 looks at after a marker, zero beyond the end of the file.
+    unsigned look(const JpegSegment& s, int i) const {
+        const qsizetype at = s.start + 2 + i;
+        return at < d_.size() ? unsigned(uchar(d_[at])) : 0;
+    }
+    bool lookMatches(const JpegSegment& s, int from, const char* text, int size) const {
+        for (int i = 0; i < size; ++i)
+            if (look(s, from + i) != uchar(text[i])) return false;
+        return true;
+    }
+
+    bool stop(Result r) {
+        result_ = r;
+        return false;
+    }
+
+    bool visit(const JpegSegment& s) {
+        if (s.standalone()) return stop(NeedsExiv2);  // Exiv2 reads a length after any marker
+        if (s.marker == 0xda) return false;
+        if (s.start + 2 + 36 > d_.size() && d_.size() < fileSize_) return stop(NeedsMore);
+        const qsizetype size = s.end - s.start - 2;
+        const qsizetype payload = s.start + 4;
+        if (!exif_ && s.marker == 0xe1 && lookMatches(s, 2, kJpegExifHeader, 6)) {
+            if (size < 8) return stop(NeedsExiv2);
+            exifStart = payload + 6;
+            exifSize = s.end - exifStart;
+            exif_ = true;
+            --search_;
+        } else if (!xmp_ && s.marker == 0xe1 && lookMatches(s, 2, kJpegXmpHeader, sizeof kJpegXmpHeader)) {
+            if (size < 31) return stop(NeedsExiv2);
+            xmp_ = true;
+            --search_;
+        } else if (!photoshop_ && s.marker == 0xed && lookMatches(s, 2, "Photoshop 3.0", 14)) {
+            // Only one block: more are joined before they are judged complete.
+            if (size < 16 || photoshopSeen_) return stop(NeedsExiv2);
+            photoshopSeen_ = true;
+            if (Exiv2::Photoshop::valid(reinterpret_cast<const Exiv2::byte*>(d_.constData() + s.start + 18),
+                                        long(size - 16))) {
+                photoshop_ = true;
+                --search_;
+            }
+        } else if (s.marker == 0xfe && !comment_) {
+            for (qsizetype i = payload; i < s.end; ++i) comment_ = comment_ || d_[i] != '\0';
+            --search_;
+        } else if (s.marker == 0xe2 && lookMatches(s, 2, "ICC_PROFILE", 11)) {
+            // One whole profile in one segment, its size as its header says, is taken as it is.
+            if (size < 16 || icc_ || look(s, 14) != 1 || look(s, 15) != 1) return stop(NeedsExiv2);
+            const quint32 profile = (quint32(look(s, 16)) << 24) | (look(s, 17) << 16) | (look(s, 18) << 8) | look(s, 19);
+            if (profile < 8 || profile > quint32(size - 16)) return stop(NeedsExiv2);
+            icc_ = true;
+            --search_;
+        } else if (height == 0 && ((s.marker >= 0xc0 && s.marker <= 0xc3) || (s.marker >= 0xc5 && s.marker <= 0xcf))) {
+            if (size < 8) return stop(NeedsExiv2);
+            height = int((look(s, 3) << 8) | look(s, 4));
+            width = int((look(s, 5) << 8) | look(s, 6));
+            if (height != 0) --search_;
+        }
+        return search_ > 0;
+    }
+
+    const QByteArray& d_;
+    std::int64_t fileSize_;
+    Result result_ = Read;
+    int search_ = 6;  // Exiv2 stops once it has met six kinds of segment
+    bool exif_ = false, xmp_ = false, photoshop_ = false, photoshopSeen_ = false, comment_ = false, icc_ = false;
+};
+
+// False when the file is to go to Exiv2's full reading.
+bool readJpegHead(PhotoFile& file, ImageSource::Values& v) {
+    constexpr qsizetype kFirstRead = 64 * 1024, kMostRead = 16 * 1024 * 1024;
+    thread_local QByteArray head;  // kept: no buffer per photo
+    head.resize(qsizetype(std::min<std::int64_t>(file.size(), kFirstRead)));
+    if (!file.readAt(0, head.data(), std::size_t(head.size()))) return false;
+    for (;;) {
+        JpegHead jpeg(head, file.size());
+        const JpegHead::Result r = jpeg.walk();
+        if (r == JpegHead::NeedsExiv2) return false;
+        if (r == JpegHead::NeedsMore) {
+            const qsizetype had = head.size();
+            if (had >= kMostRead) return false;
+            head.resize(qsizetype(std::min<std::int64_t>(file.size(), std::min(had * 4, kMostRead))));
+            if (!file.readAt(had, head.data() + had, std::size_t(head.size() - had))) return false;
+            continue;
+        }
+        Exiv2::ExifData exif;
+        if (jpeg.exifStart >= 0) {
+            try {
+                const auto* tiff = reinterpret_cast<const Exiv2::byte*>(head.constData() + jpeg.exifStart);
+                const Exiv2::ByteOrder order = Exiv2::ExifParser::decode(exif, tiff, uint32_t(jpeg.exifSize));
+                if (jpeg.exifSize > 0 && order == Exiv2::invalidByteOrder) exif.clear();
+            } catch (const std::exception&) {
+                return false;  // Exiv2 gives up on the whole photo: its reading says so
+            }
+        }
+        v.size = QSize(jpeg.width, jpeg.height);
+        v.readable = !v.size.isEmpty();
+        keepExif(exif, v);
+        if (head.capacity() > 4 * kFirstRead) head = QByteArray();
+        return true;
+    }
+}
+
+std::shared_ptr<const ImageSource::Values> readValues(const QString& path, PhotoFile& file) {
     auto v = std::make_shared<ImageSource::Values>();
     unsigned char head[12] = {};
     if (file.size() < 3 || !file.readAt(0, head, std::size_t(std::min<std::int64_t>(file.size(), 12)))) return v;
+    const auto format = stillFormatOf(reinterpret_cast<const char*>(head), std::size_t(std::min<std::int64_t>(file.size(), 12)));
     if (file.size() >= 12 && heif_check_filetype(head, 12) != heif_filetype_no)
         readHeif(file, *v);
-    else if (stillFormatOf(reinterpret_cast<const char*>(head), std::size_t(std::min<std::int64_t>(file.size(), 12))) !=
-             StillFormat::None)
+    else if (format == StillFormat::Jpeg && readJpegHead(file, *v))
+        ;
+    else if (format != StillFormat::None)
         readStill(path, *v);
     v->bytesRead += file.bytesRead;
     return v;
@@ -395,21 +461,28 @@ thread_local Remembered lastOpened;
 }  // namespace
 
 bool looksLikeHeif(const QString& path) {
-    RegularFile file(path);
+    PhotoFile file(path);
     unsigned char head[12];
     if (!file.isOpen() || file.size() < 12 || !file.readAt(0, head, 12)) return false;
     return heif_check_filetype(head, 12) != heif_filetype_no;
 }
 
 ImageSource::ImageSource(const QString& path) {
+    PhotoFile file(path);
+    read(path, file);
+}
+
+ImageSource::ImageSource(const QString& path, PhotoFile& file) { read(path, file); }
+
+void ImageSource::read(const QString& path, PhotoFile& file) {
     initialiseExiv2();
-    RegularFile file(path);
     if (!file.isOpen()) {
         values_ = std::make_shared<Values>();
         return;
     }
-    const struct stat& st = file.status();
-    const FileIdentity identity{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+    const struct statx& st = file.status();
+    const FileIdentity identity{makedev(st.stx_dev_major, st.stx_dev_minor), st.stx_ino, off_t(st.stx_size),
+                                {st.stx_mtime.tv_sec, st.stx_mtime.tv_nsec}, {st.stx_ctime.tv_sec, st.stx_ctime.tv_nsec}};
     if (lastOpened.values && lastOpened.path == path && lastOpened.identity == identity) {
         auto again = std::make_shared<Values>(*lastOpened.values);
         again->bytesRead = 0;

@@ -9,9 +9,13 @@
 #include <memory>
 #include <optional>
 
+class PhotoFile;
+
 class ImageSource {
 public:
     explicit ImageSource(const QString& path);
+    // Reads the photo already opened at the path.
+    ImageSource(const QString& path, PhotoFile& file);
 
     // The file was opened as an image and its first image answered.
     bool isReadable() const { return values_->readable; }
@@ -30,7 +34,7 @@ public:
     // "Exif.Image.DateTime") as text, when present; nothing for any other key.
     std::optional<QString> exifText(const char* key) const;
 
-    // Bytes read from the file to find these, for a HEIC (0 when they were remembered).
+    // Bytes read from the file to find these, for a HEIC or a JPEG (0 when they were remembered).
     qint64 bytesRead() const { return values_->bytesRead; }
 
     struct Values {
@@ -43,6 +47,7 @@ public:
     };
 
 private:
+    void read(const QString& path, PhotoFile& file);
     std::shared_ptr<const Values> values_;
 };
 

@@ -12,10 +12,6 @@ constexpr qsizetype kExifHeaderSize = 6;
 constexpr qsizetype kXmpHeaderSize = sizeof(kJpegXmpHeader);  // with its NUL
 constexpr qsizetype kMaxSegmentPayload = 0xffff - 2;
 
-unsigned be16(const QByteArray& b, qsizetype at) {
-    return (unsigned(uchar(b[at])) << 8) | uchar(b[at + 1]);
-}
-
 bool payloadStartsWith(const QByteArray& jpeg, qsizetype payload, qsizetype end, const char* header, qsizetype size) {
     return end - payload >= size && std::memcmp(jpeg.constData() + payload, header, std::size_t(size)) == 0;
 }
@@ -212,43 +208,29 @@ int setWhereItStands(QString& text, const QString& prefix, const QString& name, 
 }  // namespace
 
 std::optional<JpegLayout> jpegLayout(const QByteArray& jpeg) {
-    const qsizetype n = jpeg.size();
-    if (n < 4 || uchar(jpeg[0]) != 0xff || uchar(jpeg[1]) != 0xd8) return std::nullopt;
     JpegLayout layout;
     bool leading = true;
-    qsizetype pos = 2;
-    for (;;) {
-        while (pos + 1 < n && uchar(jpeg[pos]) == 0xff && uchar(jpeg[pos + 1]) == 0xff) ++pos;
-        if (pos + 4 > n || uchar(jpeg[pos]) != 0xff) return std::nullopt;
-        const unsigned marker = uchar(jpeg[pos + 1]);
-        if (marker == 0x01 || (marker >= 0xd0 && marker <= 0xd7)) {
-            pos += 2;
-            continue;
-        }
-        if (marker == 0xd9 || marker == 0xd8) return layout;  // no scan: not a whole picture
-        const qsizetype length = be16(jpeg, pos + 2);
-        const qsizetype end = pos + 2 + length;
-        if (length < 2 || end > n) return std::nullopt;
-        const qsizetype payload = pos + 4;
-        bool leadingKind = marker == 0xe0;
-        if (marker == 0xe1 && layout.exifStart < 0 &&
-            payloadStartsWith(jpeg, payload, end, kJpegExifHeader, kExifHeaderSize)) {
-            layout.exifStart = pos;
-            layout.exifEnd = end;
+    const JpegWalk walk = walkJpegSegments(jpeg.constData(), jpeg.size(), [&](const JpegSegment& s) {
+        if (s.standalone()) return true;
+        const qsizetype payload = s.start + 4;
+        bool leadingKind = s.marker == 0xe0;
+        if (s.marker == 0xe1 && layout.exifStart < 0 &&
+            payloadStartsWith(jpeg, payload, s.end, kJpegExifHeader, kExifHeaderSize)) {
+            layout.exifStart = s.start;
+            layout.exifEnd = s.end;
             leadingKind = true;
-        } else if (marker == 0xe1 && layout.xmpStart < 0 &&
-                   payloadStartsWith(jpeg, payload, end, kJpegXmpHeader, kXmpHeaderSize)) {
-            layout.xmpStart = pos;
-            layout.xmpEnd = end;
+        } else if (s.marker == 0xe1 && layout.xmpStart < 0 &&
+                   payloadStartsWith(jpeg, payload, s.end, kJpegXmpHeader, kXmpHeaderSize)) {
+            layout.xmpStart = s.start;
+            layout.xmpEnd = s.end;
         }
         leading = leading && leadingKind;
-        if (leading) layout.insertAt = end;
-        if (marker == 0xda) {
-            layout.whole = jpeg.indexOf("\xff\xd9", end) >= 0;
-            return layout;
-        }
-        pos = end;
-    }
+        if (leading) layout.insertAt = s.end;
+        if (s.marker == 0xda) layout.whole = jpeg.indexOf("\xff\xd9", s.end) >= 0;
+        return true;
+    });
+    if (walk == JpegWalk::Broken) return std::nullopt;
+    return layout;
 }
 
 QByteArray jpegXmpPacket(const QByteArray& jpeg, const JpegLayout& layout) {

@@ -20,6 +20,43 @@ struct JpegLayout {
 // Nothing when the segments before the scan do not hold together.
 std::optional<JpegLayout> jpegLayout(const QByteArray& jpeg);
 
+// One marker segment before a JPEG's first scan, from its 0xff to the end of its payload; a
+// standalone marker (TEM, RSTn) ends two bytes after its start.
+struct JpegSegment {
+    unsigned marker;
+    qsizetype start, end;
+    bool standalone() const { return end == start + 2; }
+};
+
+// How a walk over the segments ended: at the first scan's header (visited last), at an SOI or
+// EOI before any scan, at bytes that do not hold together or run out, or when told to stop.
+enum class JpegWalk { Scan, NoScan, Broken, Stopped };
+
+// Visits the segments after SOI in file order, fill bytes skipped, until visit gives false.
+template <class Visit>
+JpegWalk walkJpegSegments(const char* data, qsizetype n, Visit&& visit) {
+    auto at = [data](qsizetype i) { return unsigned(static_cast<unsigned char>(data[i])); };
+    if (n < 4 || at(0) != 0xff || at(1) != 0xd8) return JpegWalk::Broken;
+    qsizetype pos = 2;
+    for (;;) {
+        while (pos + 1 < n && at(pos) == 0xff && at(pos + 1) == 0xff) ++pos;
+        if (pos + 4 > n || at(pos) != 0xff) return JpegWalk::Broken;
+        const unsigned marker = at(pos + 1);
+        if (marker == 0x01 || (marker >= 0xd0 && marker <= 0xd7)) {
+            if (!visit(JpegSegment{marker, pos, pos + 2})) return JpegWalk::Stopped;
+            pos += 2;
+            continue;
+        }
+        if (marker == 0xd9 || marker == 0xd8) return JpegWalk::NoScan;
+        const qsizetype length = (qsizetype(at(pos + 2)) << 8) | at(pos + 3);
+        const qsizetype end = pos + 2 + length;
+        if (length < 2 || end > n) return JpegWalk::Broken;
+        if (!visit(JpegSegment{marker, pos, end})) return JpegWalk::Stopped;
+        if (marker == 0xda) return JpegWalk::Scan;
+        pos = end;
+    }
+}
+
 // The JPEG's main XMP packet (empty when there is none).
 QByteArray jpegXmpPacket(const QByteArray& jpeg, const JpegLayout& layout);
 

@@ -1,10 +1,14 @@
 #include "dateengine/datereading.h"
 
 #include "platform/filetimes.h"
+#include "platform/imagesource.h"
+#include "platform/photorecovery.h"
 #include "support/craftedpictures.h"
 #include "support/fixtures.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -119,4 +123,41 @@ TEST_F(DateReading, AHeicOfManyGridTilesIsReadQuickly) {
 #endif
     EXPECT_EQ(filedates.exiftest, "good");
     EXPECT_EQ(filedates.exifdate, (DateValue{2019, 7, 4, 18, 22, 10}));
+}
+
+TEST_F(DateReading, TheCheckedReadGivesWhatThePhotoCheckAndTheDateReadGive) {
+    ASSERT_TRUE(fixtures::makeJpegWithExif(path("good.jpg"), "", "2019:07:04 18:22:10"));
+    ASSERT_TRUE(fixtures::makeJpeg(path("plain.jpg")));
+    ASSERT_TRUE(fixtures::makeHeic(path("good.heic"), "2019:07:04 18:22:10"));
+    ASSERT_TRUE(fixtures::makeTextFile(path("notes.jpg")));
+    ASSERT_TRUE(QDir().mkpath(path("album.jpg")));
+    ASSERT_TRUE(setFileCreationDate(path("plain.jpg"), {2017, 1, 2, 3, 4, 5}));
+    for (const char* name : {"good.jpg", "plain.jpg", "good.heic", "notes.jpg", "album.jpg", "missing.jpg"}) {
+        SCOPED_TRACE(name);
+        const QString p = path(name);
+        const auto checked = readcheckedfiledates(p);
+        const bool accepted = isRegularFile(p) && ImageSource(p).isReadable();
+        ASSERT_EQ(checked.has_value(), accepted);
+        if (!checked) continue;
+        const auto dates = readfiledates(p, "pic");
+        ASSERT_TRUE(dates);
+        EXPECT_EQ(checked->creationdate, dates->creationdate);
+        EXPECT_EQ(checked->modificationdate, dates->modificationdate);
+        EXPECT_EQ(checked->exifdate, dates->exifdate);
+        EXPECT_EQ(checked->exiftest, dates->exiftest);
+    }
+    EXPECT_EQ(readcheckedfiledates(path("plain.jpg"))->creationdate, (DateValue{2017, 1, 2, 3, 4, 5}));
+
+    // A write cut short is put back before the photo is read.
+    const QString p = path("good.jpg");
+    QFile photo(p);
+    ASSERT_TRUE(photo.open(QIODevice::ReadOnly));
+    const QByteArray whole = photo.readAll();
+    photo.close();
+    ASSERT_TRUE(QFile::copy(p, recoveryCopyPath(p)));
+    ASSERT_TRUE(fixtures::makeTextFile(p, whole.left(100)));
+    const auto restored = readcheckedfiledates(p);
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(restored->exiftest, "good");
+    EXPECT_FALSE(QFile::exists(recoveryCopyPath(p)));
 }

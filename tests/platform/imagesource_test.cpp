@@ -1,10 +1,14 @@
 #include "platform/imagesource.h"
 
+#include "platform/exiv2support.h"
+#include "platform/jpegedit.h"
+
 #include "support/craftedpictures.h"
 #include "support/fixtures.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
@@ -185,4 +189,150 @@ TEST(ImageSource, AHeicOfManyGridTilesIsCheckedQuickly) {
             EXPECT_EQ(image.exifDateTimeDigitized(), QString("2019:07:04 18:22:10"));
         }
     }
+}
+
+namespace {
+
+QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+QByteArray segment(unsigned char marker, const QByteArray& payload) {
+    const qsizetype length = payload.size() + 2;
+    QByteArray s("\xff", 1);
+    s.append(char(marker)).append(char(length >> 8)).append(char(length & 0xff));
+    return s + payload;
+}
+
+// The same photo read by Exiv2 from its file, every segment decoded.
+ImageSource::Values fullReading(const QString& path) {
+    ImageSource::Values v;
+    try {
+        auto image = openStillImage(path);
+        if (!image) return v;
+        image->readMetadata();
+        v.size = QSize(image->pixelWidth(), image->pixelHeight());
+        v.readable = !v.size.isEmpty();
+        const auto& exif = image->exifData();
+        auto text = [&](const char* key) -> std::optional<QString> {
+            const auto it = exif.findKey(Exiv2::ExifKey(key));
+            if (it == exif.end()) return std::nullopt;
+            return QString::fromStdString(it->toString()).section(QChar(0), 0, 0);
+        };
+        v.digitized = text("Exif.Photo.DateTimeDigitized");
+        v.original = text("Exif.Photo.DateTimeOriginal");
+        v.dateTime = text("Exif.Image.DateTime");
+        const auto o = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+        if (o != exif.end() && o->count() > 0 && o->toLong() >= 1 && o->toLong() <= 8) v.orientation = int(o->toLong());
+    } catch (const std::exception&) {
+        return ImageSource::Values{};
+    }
+    return v;
+}
+
+}  // namespace
+
+TEST(ImageSource, AJpegReadsAsExivReadsItWhereverItsExifStands) {
+    QTemporaryDir dir;
+    const QString base = dir.filePath("base.jpg"), second = dir.filePath("second.jpg"), rich = dir.filePath("rich.jpg"),
+                  flipped = dir.filePath("flipped.jpg"), bare = dir.filePath("bare.jpg");
+    ASSERT_TRUE(fixtures::makeJpegWithExif(base, "2001:01:01 01:01:01", "2019:07:04 18:22:10", QSize(80, 40)));
+    ASSERT_TRUE(fixtures::runExiftool(base, {"-EXIF:Orientation#=6", "-EXIF:ModifyDate=2018:01:01 00:00:00"}));
+    ASSERT_TRUE(fixtures::makeJpegWithExif(second, "", "2005:05:05 05:05:05", QSize(80, 40)));
+    ASSERT_TRUE(fixtures::makeRichJpeg(rich));
+    ASSERT_TRUE(fixtures::makeJpeg(flipped, QSize(50, 70)));
+    ASSERT_TRUE(fixtures::runExiftool(flipped, {"-ExifByteOrder=Little-endian", "-EXIF:CreateDate=2011:11:11 11:11:11",
+                                                "-EXIF:Orientation#=3"}));
+    ASSERT_TRUE(fixtures::makeJpeg(bare, QSize(30, 20)));
+    const QByteArray jpeg = bytesOf(base), other = bytesOf(second);
+    const auto layout = jpegLayout(jpeg), otherLayout = jpegLayout(other);
+    ASSERT_TRUE(layout && layout->exifStart > 0 && otherLayout && otherLayout->exifStart > 0);
+    // Both byte orders of the TIFF block.
+    ASSERT_EQ(jpeg.mid(layout->exifStart + 10, 2), "MM");
+    const auto flippedLayout = jpegLayout(bytesOf(flipped));
+    ASSERT_TRUE(flippedLayout && flippedLayout->exifStart > 0);
+    ASSERT_EQ(bytesOf(flipped).mid(flippedLayout->exifStart + 10, 2), "II");
+    const QByteArray exifSegment = jpeg.mid(layout->exifStart, layout->exifEnd - layout->exifStart);
+    const QByteArray otherExif = other.mid(otherLayout->exifStart, otherLayout->exifEnd - otherLayout->exifStart);
+    const qsizetype sof = jpeg.indexOf("\xff\xc0");
+    ASSERT_GT(sof, layout->exifEnd);
+    auto inserted = [&](qsizetype at, const QByteArray& bytes) { return QByteArray(jpeg).insert(at, bytes); };
+    const QByteArray xmp = segment(0xe1, QByteArray(kJpegXmpHeader, sizeof kJpegXmpHeader) + "<x:xmpmeta/>");
+    QByteArray emptyComments;
+    for (int i = 0; i < 5; ++i) emptyComments += segment(0xfe, QByteArray(1, '\0'));
+    QByteArray wideApps;  // pushes the frame header past what a first read takes
+    for (int i = 0; i < 3; ++i) wideApps += segment(0xe4, QByteArray(60000, 'p'));
+    QByteArray badOrder = exifSegment;
+    badOrder[10] = 'X';
+    badOrder[11] = 'X';
+
+    struct Case { const char* name; QByteArray bytes; };
+    const Case cases[] = {
+        {"xmp first, exif second", inserted(2, xmp)},
+        {"another app1 first", inserted(2, segment(0xe1, "FLIR\0\1 not exif"))},
+        {"two exif blocks", inserted(layout->exifEnd, otherExif)},
+        {"exif after the frame header", QByteArray(jpeg).remove(layout->exifStart, exifSegment.size())
+                                            .insert(sof - exifSegment.size() + 19, exifSegment)},
+        {"exif of no byte order", QByteArray(jpeg).replace(layout->exifStart, exifSegment.size(), badOrder)},
+        {"five empty comments", inserted(layout->exifEnd, emptyComments)},
+        {"bytes between segments", inserted(layout->exifEnd, "junk")},
+        {"a restart marker", inserted(layout->exifEnd, "\xff\xd0")},
+        {"a frame header past 64 KiB", inserted(layout->exifEnd, wideApps)},
+        {"a broken icc profile", inserted(2, segment(0xe2, QByteArray("ICC_PROFILE\0\1\1\0\0\0\3xy", 20)))},
+        {"cut in its exif", jpeg.left(layout->exifStart + 40)},
+        {"cut before its frame", jpeg.left(sof)},
+        {"cut in its scan", jpeg.left(jpeg.size() - 20)},
+        {"exif block too short", inserted(2, segment(0xe1, QByteArray("Exif", 4)))},
+        {"rich", bytesOf(rich)},
+        {"little endian", bytesOf(flipped)},
+        {"no exif", bytesOf(bare)},
+    };
+    int readable = 0, withDate = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString p = dir.filePath(QString::fromUtf8(c.name) + ".jpg");
+        ASSERT_TRUE(writeBytes(p, c.bytes));
+        const ImageSource::Values expected = fullReading(p);
+        const ImageSource image(p);
+        EXPECT_EQ(image.isReadable(), expected.readable);
+        EXPECT_EQ(image.pixelSize(), expected.size);
+        EXPECT_EQ(image.orientation(), expected.orientation);
+        EXPECT_EQ(image.exifDateTimeDigitized(), expected.digitized);
+        EXPECT_EQ(image.exifText("Exif.Photo.DateTimeOriginal"), expected.original);
+        EXPECT_EQ(image.exifText("Exif.Image.DateTime"), expected.dateTime);
+        readable += expected.readable;
+        withDate += expected.digitized.has_value();
+    }
+    // The cases reach both sides of what Exiv2 takes.
+    EXPECT_GT(readable, 8);
+    EXPECT_LT(readable, int(std::size(cases)));
+    EXPECT_GT(withDate, 8);
+}
+
+TEST(ImageSource, ACameraJpegIsReadFromItsHead) {
+    QTemporaryDir dir;
+    const QString p = dir.filePath("camera.jpg");
+    QImage noise(1600, 1200, QImage::Format_RGB32);
+    quint32 x = 99;
+    for (int y = 0; y < noise.height(); ++y) {
+        auto* line = reinterpret_cast<quint32*>(noise.scanLine(y));
+        for (int i = 0; i < noise.width(); ++i) line[i] = (x = x * 1664525u + 1013904223u) | 0xff000000u;
+    }
+    ASSERT_TRUE(noise.save(p, "JPEG", 95));
+    ASSERT_TRUE(fixtures::runExiftool(p, {"-EXIF:CreateDate=2019:07:04 18:22:10", "-Orientation#=8",
+                                          "-XMP-dc:Title=Dusk", "-IPTC:Keywords=harbour"}));
+    ASSERT_GT(QFileInfo(p).size(), 1'000'000);
+    const ImageSource image(p);
+    EXPECT_TRUE(image.isReadable());
+    EXPECT_EQ(image.pixelSize(), QSize(1600, 1200));
+    EXPECT_EQ(image.orientation(), 8);
+    EXPECT_EQ(image.exifDateTimeDigitized(), QString("2019:07:04 18:22:10"));
+    EXPECT_GT(image.bytesRead(), 0);
+    EXPECT_LT(image.bytesRead(), 100'000);
 }
