@@ -159,13 +159,14 @@ bool codedAsDeclared(const HeifItem& item) {
 
 // The bytes decoding the item takes: its coded pictures, the picture they make (planes, then
 // interleaved RGBA) and the picture handed on. Nothing when the item cannot be decoded safely:
-// libheif decodes each coded picture at the size its own stream says, whatever the file
-// declares, so any HEVC picture of the file that codes more than it declares refuses the file,
-// and only HEVC pictures and grids of them are decoded.
+// libheif decodes each coded picture at the size its own stream says and each grid at the size
+// its data says, whatever the file declares, so any HEVC picture or grid of the file that
+// decodes larger than it declares refuses the file, and only HEVC pictures and grids of them
+// are decoded.
 qint64 heifDecodeBytes(const std::map<std::uint32_t, HeifItem>& items, heif_item_id id, heif_image_handle* handle,
                        QSize target) {
     for (const auto& [i, item] : items)
-        if (item.type == "hvc1" && !codedAsDeclared(item)) return 0;
+        if ((item.type == "hvc1" || item.type == "grid") && !codedAsDeclared(item)) return 0;
     const auto it = items.find(id);
     if (it == items.end()) return 0;
     qint64 codedPixels = 0;

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTransform>
 #include <libheif/heif.h>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -143,7 +144,8 @@ const Box* childOf(const std::vector<Box>& boxes, const char* type) {
 
 }  // namespace
 
-bool makeTiledHeic(const QString& path, QSize tiles, const QString& dateTimeDigitized, QSize tileSize) {
+bool makeTiledHeic(const QString& path, QSize tiles, const QString& dateTimeDigitized, QSize tileSize,
+                   QSize outputSize) {
     const int count = tiles.width() * tiles.height();
     const bool withExif = !dateTimeDigitized.isEmpty();
     if (tiles.width() < 1 || tiles.height() < 1 || tiles.width() > 256 || tiles.height() > 256 || count + 2 > 0xffff)
@@ -153,9 +155,12 @@ bool makeTiledHeic(const QString& path, QSize tiles, const QString& dateTimeDigi
     const QByteArray coded = topLevelBox(tileFile, "mdat");
     if (hvcC.isEmpty() || coded.isEmpty()) return false;
     const QByteArray exif = withExif ? exifBlock(dateTimeDigitized) : QByteArray();
+    const QSize output = outputSize.isEmpty() ? QSize(tiles.width() * tileSize.width(), tiles.height() * tileSize.height())
+                                              : outputSize;
+    const int sizeBytes = std::max(output.width(), output.height()) > 0xffff ? 4 : 2;
     QByteArray grid;
-    appendBig(grid, 0, 2).append(char(tiles.height() - 1)).append(char(tiles.width() - 1));
-    appendBig(appendBig(grid, quint32(tiles.width() * tileSize.width()), 2), quint32(tiles.height() * tileSize.height()), 2);
+    grid.append('\0').append(char(sizeBytes == 4 ? 1 : 0)).append(char(tiles.height() - 1)).append(char(tiles.width() - 1));
+    appendBig(appendBig(grid, quint32(output.width()), sizeBytes), quint32(output.height()), sizeBytes);
 
     // Items: the grid 1, the tiles 2..count+1, the EXIF block count+2.
     const quint32 exifId = quint32(count + 2);

@@ -20,9 +20,10 @@ bool claimPixelSize(const QString& path, QSize claimed);
 // A HEIC whose primary image is a grid of columns x rows tiles that all point at one coded tile
 // of tileSize, the way a file made to be slow to read or to decode looks: the file stays as small
 // as that one tile, the picture it declares is as large as all of them. With an EXIF block
-// holding the DateTimeDigitized text when one is given.
+// holding the DateTimeDigitized text when one is given. The grid's own data names outputSize as
+// the picture it makes when one is given (its 'ispe' still declares the tiles' size).
 bool makeTiledHeic(const QString& path, QSize tiles, const QString& dateTimeDigitized = {},
-                   QSize tileSize = QSize(16, 16));
+                   QSize tileSize = QSize(16, 16), QSize outputSize = {});
 
 // Takes the turn and mirror boxes off every item but the primary image (its stored thumbnail),
 // in place: each such association is pointed at the item's own 'ispe' instead.
