@@ -113,6 +113,7 @@ std::vector<unsigned char> itemDataStart(QFile& file, const std::vector<unsigned
                                                          : 0;
         if (e.offset > size || e.length > size - e.offset) return {};
         const std::size_t n = std::size_t(std::min<std::uint64_t>(e.length, most - data.size()));
+        if (n == 0) continue;
         const std::size_t at = data.size();
         data.resize(at + n);
         if (location.method == 0) {

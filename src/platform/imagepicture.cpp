@@ -148,7 +148,8 @@ constexpr int kCodingSlack = 64;
 constexpr std::size_t kMaxGridTiles = 512;
 
 bool codedWithin(QSize coded, QSize declared) {
-    return coded.width() <= declared.width() + kCodingSlack && coded.height() <= declared.height() + kCodingSlack;
+    return coded.width() <= qint64(declared.width()) + kCodingSlack &&
+           coded.height() <= qint64(declared.height()) + kCodingSlack;
 }
 
 // Some writers (libheif 1.15 among them) declare a turned picture's size turned.

@@ -325,6 +325,36 @@ TEST_F(Pictures, DecodeBombsStayWithinTheLimits) {
     }
 }
 
+// A grid's data is read wherever 'iloc' puts it: in the 'meta' box's 'idat', as phones write it,
+// the grid shows. A grid whose data is empty or runs beyond the file, or a file with an item
+// that declares a width beyond what a picture holds, is no picture, and costs nothing.
+TEST_F(Pictures, AGridIsReadWhereverItsDataLies) {
+    const QSize tile(64, 64);
+    ASSERT_TRUE(fixtures::makeTiledHeic(path("idat.heic"), QSize(2, 2), {}, tile, {}, true));
+    ASSERT_TRUE(fixtures::makeTiledHeic(path("empty.heic"), QSize(2, 2), {}, tile, {}, true));
+    ASSERT_TRUE(fixtures::setItemLength(path("empty.heic"), 1, 0));
+    ASSERT_TRUE(fixtures::makeTiledHeic(path("beyond.heic"), QSize(2, 2), {}, tile));
+    ASSERT_TRUE(fixtures::setItemLength(path("beyond.heic"), 1, 0xfffffff0u));
+    // Found by the fuzzer: an item that declares a width of 4278190144 beside a grid.
+    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("TARVOLEN_SOURCE_DIR") + "/tests/fuzz/regressions/declared-width-overflow.heic",
+                            path("wide.heic")));
+    EXPECT_EQ(ImageSource(path("idat.heic")).pixelSize(), QSize(128, 128));
+
+    struct Case { const char* name; int shown; };
+    for (const Case& c : {Case{"idat.heic", 2}, {"empty.heic", 0}, {"beyond.heic", 0}, {"wide.heic", 0}}) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(c.name);
+        const DecodeCost cost = costInChild([&] {
+            const QImage thumb = loadpicturefast(file);
+            const QImage preview = loadpicture(file, QSize(396, 222));
+            return int(!thumb.isNull()) + int(!preview.isNull());
+        });
+        EXPECT_EQ(cost.shown, c.shown);
+        EXPECT_LT(cost.mebibytes, kDecodeLimitMebibytes);
+        EXPECT_LT(cost.seconds, 2 * kDecodeLimitSeconds);
+    }
+}
+
 // Large real-sized photos still show within the limits, four decoding at once as the thumbnail
 // workers do: a 50-megapixel HEIC grid of 512 x 512 tiles (as a phone writes its 48-megapixel
 // photos) and a 100-megapixel baseline JPEG.
