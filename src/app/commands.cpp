@@ -3,7 +3,7 @@
 #include "app/app.h"
 #include "app/shellservices.h"
 #include "mainwindow/mainmodule.h"
-#include "run/progresswindow.h"
+#include "run/updaterun.h"
 
 using Step = CommandStep;
 
@@ -60,27 +60,15 @@ void performCommandStep(mainmodule& w, Step step) {
         case Step::dorevertalldates: w.dorevertalldates(); return;
         case Step::undoprecheck: w.undoprecheck(); return;
         case Step::confirmdoupdate: w.confirmdoupdate(w.currentrow); return;
-        case Step::startRunning:
-            w.isrunning = true;
-            w.isdirty = false;
-            return;
+        case Step::startRunning: UpdateRun::of(w).markRunning(); return;
         case Step::nothingToProcess:
             shellServices().notice(QStringLiteral("Nothing to Process"));
-            w.isrunning = false;
+            UpdateRun::of(w).abandon();
             return;
-        case Step::emptyRunLists:
-            w.faillist.set({});
-            w.listoffolder.clear();
-            return;
+        case Step::emptyRunLists: UpdateRun::of(w).emptyRunLists(); return;
         case Step::whichfolderneeded: w.whichfolderneeded(); return;
-        case Step::showProgress: {
-            w.ProgressWheel1->setVisible(true);
-            progresswindow& progress = progresswindow::instance();
-            progress.statustext->setText(QStringLiteral("Starting Date Changing Engine ..."));
-            progress.Show();
-            return;
-        }
-        case Step::precheck: w.precheck(); return;
+        case Step::showProgress: UpdateRun::of(w).showStarting(); return;
+        case Step::precheck: UpdateRun::of(w).start(); return;
         case Step::unselectAll:
             w.filelisting->setSelectedRowIndex(-1);
             w.thepanel->setSelectedPanelIndex(0);

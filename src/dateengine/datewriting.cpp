@@ -78,43 +78,62 @@ bool writeThroughXmp(const QString& path, const QString& date, WriteResult& resu
     }
 }
 
-WriteResult writeThroughExiftool(const QString& path, const QString& date) {
-    const QString file = QFileInfo(path).absoluteFilePath();
-    // Under the photo's write lock a temporary file of exiftool's name is the leftover of one of
-    // our writes that was killed; exiftool would refuse every later write while it is there.
-    const QString temporary = file + QStringLiteral("_exiftool_tmp");
-    if (QFileInfo(temporary).isFile()) QFile::remove(temporary);
-    // exiftool keeps no copy in place; a file of that name is the user's, unless this write made it.
-    const QString leftover = file + QStringLiteral("_original");
-    const bool leftoverBefore = QFileInfo::exists(leftover) || QFileInfo(leftover).isSymLink();
-    const QStringList arguments{file, QStringLiteral("-time:all="), QStringLiteral("-alldates=") + date,
-                                QStringLiteral("-m"), QStringLiteral("-overwrite_original_in_place")};
-    // exiftool copies its new file back over the photo: a copy of the photo as it was stands
-    // beside it until that is done.
-    QFile photo(file);
-    if (!photo.open(QIODevice::ReadOnly)) return WriteResult::ExiftoolFailed;
-    const QByteArray before = photo.readAll();
-    photo.close();
-    if (!photoLooksWhole(before)) return WriteResult::TornPhoto;
-    try {
-        saveRecoveryCopy(file, before);
-    } catch (const PhotoWriteError& e) {
-        return e.noRoom ? WriteResult::NoRoom : WriteResult::ExiftoolFailed;
+// exiftool's part of a write: everything up to the request in begin(), the reply and what
+// follows in finish().
+class ExiftoolRoute {
+public:
+    // The recovery copy stands beside the photo before exiftool gets the request; nothing when
+    // the write ended already (its result is given).
+    std::optional<WriteResult> begin(const QString& path, const QString& date) {
+        file_ = QFileInfo(path).absoluteFilePath();
+        // Under the photo's write lock a temporary file of exiftool's name is the leftover of one
+        // of our writes that was killed; exiftool would refuse every later write while it is there.
+        const QString temporary = file_ + QStringLiteral("_exiftool_tmp");
+        if (QFileInfo(temporary).isFile()) QFile::remove(temporary);
+        // exiftool keeps no copy in place; a file of that name is the user's, unless this write made it.
+        leftover_ = file_ + QStringLiteral("_original");
+        leftoverBefore_ = QFileInfo::exists(leftover_) || QFileInfo(leftover_).isSymLink();
+        const QStringList arguments{file_, QStringLiteral("-time:all="), QStringLiteral("-alldates=") + date,
+                                    QStringLiteral("-m"), QStringLiteral("-overwrite_original_in_place")};
+        // exiftool copies its new file back over the photo: a copy of the photo as it was stands
+        // beside it until that is done.
+        QFile photo(file_);
+        if (!photo.open(QIODevice::ReadOnly)) return WriteResult::ExiftoolFailed;
+        const QByteArray before = photo.readAll();
+        photo.close();
+        if (!photoLooksWhole(before)) return WriteResult::TornPhoto;
+        try {
+            saveRecoveryCopy(file_, before);
+        } catch (const PhotoWriteError& e) {
+            return e.noRoom ? WriteResult::NoRoom : WriteResult::ExiftoolFailed;
+        }
+        if (file_.contains(u'\n') || file_.contains(u'\r'))
+            written_ = launchAndWait(exiftoolLocation(), arguments) == 0;  // a name no argument line can carry
+        else
+            command_ = sendToLongLivedExiftool(arguments);
+        return std::nullopt;
     }
-    bool written = false;
-    if (file.contains(u'\n') || file.contains(u'\r'))
-        written = launchAndWait(exiftoolLocation(), arguments) == 0;  // a name no argument line can carry
-    else if (const auto reply = runInLongLivedExiftool(arguments))
-        written = exiftoolReplyWrote(*reply);
-    if (!leftoverBefore && QFileInfo(leftover).isFile()) QFile::remove(leftover);
-    if (written && photoFileLooksWhole(file)) {
-        dropRecoveryCopy(file);
-        return WriteResult::Written;
+
+    WriteResult finish() {
+        if (command_)
+            if (const auto reply = awaitExiftoolReply(*command_)) written_ = exiftoolReplyWrote(*reply);
+        if (!leftoverBefore_ && QFileInfo(leftover_).isFile()) QFile::remove(leftover_);
+        if (written_ && photoFileLooksWhole(file_)) {
+            dropRecoveryCopy(file_);
+            return WriteResult::Written;
+        }
+        // A failed write may have cut the photo (a full disk while the new file was copied back).
+        if (!restoreInterruptedWrite(file_)) return WriteResult::TornPhoto;
+        return WriteResult::ExiftoolFailed;
     }
-    // A failed write may have cut the photo (a full disk while the new file was copied back).
-    if (!restoreInterruptedWrite(file)) return WriteResult::TornPhoto;
-    return WriteResult::ExiftoolFailed;
-}
+
+private:
+    QString file_;
+    QString leftover_;
+    bool leftoverBefore_ = false;
+    std::optional<ExiftoolCommand> command_;
+    bool written_ = false;
+};
 
 }  // namespace
 
@@ -143,12 +162,13 @@ QString writeResultText(WriteResult result) {
 }
 
 WriteResult updatefiledate(const QString& path, const DateValue& creation, const DateValue& modification,
-                           int waittime) {
+                           int waittime, const std::function<void()>& meanwhile) {
     if (!fileExists(path)) return WriteResult::NoFile;
     if (!isRegularFile(path)) return WriteResult::NotAPhoto;
     if (!fileWritable(path)) return WriteResult::NotWritable;
     if (!fileTimesSettable(path)) return WriteResult::TimesLocked;
     const bool modificationTaken = setFileModificationDate(path, modification);
+    if (meanwhile) meanwhile();
     pause(waittime);
     const bool creationTaken = setFileCreationDate(path, creation);
     pause(waittime);
@@ -165,29 +185,66 @@ ExifRoute exifRouteFor(const QString& path) {
     return ExifRoute::None;
 }
 
-WriteResult updateexiftooldatenonstore(const QString& path, const QString& date, int) {
-    applicationSupportFolder();
-    if (!exiftoolPresent()) return WriteResult::ExiftoolMissing;
-    const ExifRoute route = exifRouteFor(path);
-    if (route == ExifRoute::None) return WriteResult::NotAPhoto;
-    if (date.trimmed().isEmpty()) return WriteResult::NoDate;
-    // exiftool would delete every date and then refuse the new one.
-    if (!isCompleteDateText(date)) return WriteResult::BadDate;
-    if (!fileExists(path)) return WriteResult::NoFile;
-    if (!isRegularFile(path)) return WriteResult::NotAPhoto;
-    if (!fileWritable(path)) return WriteResult::NotWritable;
+struct ExifWrite::Under {
+    const QString path;
+    PhotoWriteLock lock;
+    FileTimes times;
+    ExiftoolRoute exiftool;
+    std::optional<WriteResult> result;  // set when the write has ended
+};
 
-    const PhotoWriteLock lock(path);
-    if (!finishInterruptedWrite(path)) return WriteResult::TornPhoto;
+ExifWrite::ExifWrite(const QString& path, const QString& date) { begin(path, date); }
+
+ExifWrite::~ExifWrite() { finish(); }
+
+void ExifWrite::begin(const QString& path, const QString& date) {
+    applicationSupportFolder();
+    if (!exiftoolPresent()) return end(WriteResult::ExiftoolMissing);
+    const ExifRoute route = exifRouteFor(path);
+    if (route == ExifRoute::None) return end(WriteResult::NotAPhoto);
+    if (date.trimmed().isEmpty()) return end(WriteResult::NoDate);
+    // exiftool would delete every date and then refuse the new one.
+    if (!isCompleteDateText(date)) return end(WriteResult::BadDate);
+    if (!fileExists(path)) return end(WriteResult::NoFile);
+    if (!isRegularFile(path)) return end(WriteResult::NotAPhoto);
+    if (!fileWritable(path)) return end(WriteResult::NotWritable);
+
+    // Held until the write has ended, exiftool's reply read.
+    under_.reset(new Under{path, PhotoWriteLock(path), {}, {}, {}});
+    if (!finishInterruptedWrite(path)) return end(WriteResult::TornPhoto);
     // The file's own dates are the file-date write's to set; a revert run must not move them. A
     // write this user could not give its dates back to is not made.
     const auto times = fileTimes(path);
-    if (!times || !restoreFileTimes(path, *times)) return WriteResult::TimesLocked;
+    if (!times || !restoreFileTimes(path, *times)) return end(WriteResult::TimesLocked);
+    under_->times = *times;
     WriteResult result = WriteResult::Written;
-    if (route != ExifRoute::Xmp || !writeThroughXmp(path, date, result)) result = writeThroughExiftool(path, date);
-    if ((result == WriteResult::Written || result == WriteResult::ExifDatesKept) && !restoreFileTimes(path, *times))
-        return WriteResult::DateNotTaken;
-    return result;
+    if (route == ExifRoute::Xmp && writeThroughXmp(path, date, result)) return settle(result);
+    if (const auto ended = under_->exiftool.begin(path, date)) return end(*ended);
+    exiftoolBusy_ = true;
+}
+
+WriteResult ExifWrite::finish() {
+    if (exiftoolBusy_) {
+        exiftoolBusy_ = false;
+        settle(under_->exiftool.finish());
+    }
+    return result_;
+}
+
+void ExifWrite::settle(WriteResult result) {
+    if ((result == WriteResult::Written || result == WriteResult::ExifDatesKept) &&
+        !restoreFileTimes(under_->path, under_->times))
+        result = WriteResult::DateNotTaken;
+    end(result);
+}
+
+void ExifWrite::end(WriteResult result) {
+    result_ = result;
+    under_.reset();
+}
+
+WriteResult updateexiftooldatenonstore(const QString& path, const QString& date, int) {
+    return ExifWrite(path, date).finish();
 }
 
 bool finishInterruptedWrite(const QString& path) {

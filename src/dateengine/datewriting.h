@@ -6,6 +6,8 @@
 #include "platform/datevalue.h"
 
 #include <QString>
+#include <functional>
+#include <memory>
 
 // What a write did.
 enum class WriteResult {
@@ -42,9 +44,10 @@ inline constexpr int kDefaultWaitTime = 150;  // ms after each file date set
 
 // Sets the file's modification date, pauses waittime ms, sets its creation date and pauses
 // again. Nothing is changed for a missing or read-only file, for a file whose times this user
-// may not set, or for anything but a regular file.
+// may not set, or for anything but a regular file. meanwhile runs once, before the first pause,
+// for work that may overlap the pauses.
 WriteResult updatefiledate(const QString& path, const DateValue& creation, const DateValue& modification,
-                           int waittime = kDefaultWaitTime);
+                           int waittime = kDefaultWaitTime, const std::function<void()>& meanwhile = {});
 
 // The revert run's file-date step: it leaves the file dates as they are.
 void updatefiledatenew(const QString& path, const QString& creation, const QString& modification);
@@ -59,6 +62,28 @@ ExifRoute exifRouteFor(const QString& path);
 // regular file is written, one write of a photo at a time. Killed or out of room at any moment,
 // the photo is left old or new. The worker number plays no part.
 WriteResult updateexiftooldatenonstore(const QString& path, const QString& date, int worker = 1);
+
+// The same write in two steps, so that a worker sleeps its pauses while exiftool works: made, it
+// has written the XMP route or handed the exiftool route's request over (the photo's write lock
+// held and its recovery copy made); finish() reads exiftool's reply and gives the result. A write
+// not finished is finished when it is destroyed.
+class ExifWrite {
+public:
+    ExifWrite(const QString& path, const QString& date);
+    ~ExifWrite();
+    ExifWrite(const ExifWrite&) = delete;
+    ExifWrite& operator=(const ExifWrite&) = delete;
+    WriteResult finish();
+
+private:
+    void begin(const QString& path, const QString& date);
+    void settle(WriteResult result);
+    void end(WriteResult result);
+    struct Under;
+    std::unique_ptr<Under> under_;
+    bool exiftoolBusy_ = false;
+    WriteResult result_ = WriteResult::Failed;
+};
 
 // Puts a photo back as it was when a write of it was killed halfway (it takes the photo's write
 // lock). Every access of a photo's content comes here first. False when that could not be done.

@@ -23,6 +23,36 @@ bool startengine();
 // line break cannot travel this way: nothing is run for them.
 std::optional<QByteArray> runInLongLivedExiftool(const QStringList& arguments);
 
+// The same in two steps, so that the caller works (or sleeps) while exiftool works: the command
+// is handed over now, its reply read later. One command at a time per thread: its reply is read
+// before the next is sent.
+class LongLivedExiftool;
+struct ExiftoolCommand {
+    LongLivedExiftool* exiftool = nullptr;
+    QByteArray text;
+    unsigned number = 0;
+};
+std::optional<ExiftoolCommand> sendToLongLivedExiftool(const QStringList& arguments);
+std::optional<QByteArray> awaitExiftoolReply(const ExiftoolCommand& command);
+
+// The update run's workers 1 to 4 each have a long-lived exiftool kept from run to run and ended
+// with the program. prepareWorkerExiftool starts worker n's when it does not run; called on the
+// main thread before the run's workers start, it is loaded by their first command.
+inline constexpr int kExiftoolWorkers = 4;
+void prepareWorkerExiftool(int worker);
+
+// While it lives, the calling thread's exiftool is worker n's.
+class WorkerExiftool {
+public:
+    explicit WorkerExiftool(int worker);
+    ~WorkerExiftool();
+    WorkerExiftool(const WorkerExiftool&) = delete;
+    WorkerExiftool& operator=(const WorkerExiftool&) = delete;
+
+private:
+    int previous;
+};
+
 // Whether a reply says the one file of its command was written.
 bool exiftoolReplyWrote(const QByteArray& reply);
 

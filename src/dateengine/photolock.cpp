@@ -34,7 +34,17 @@ PhotoWriteLock::PhotoWriteLock(const QString& path) : key(fileKey(path)) {
     ++h.depth;
 }
 
+PhotoWriteLock::PhotoWriteLock(const QString& path, std::try_to_lock_t) : key(fileKey(path)) {
+    std::lock_guard lock(mutex);
+    owned = !held.contains(key);
+    if (!owned) return;
+    Holder& h = held[key];
+    h.thread = std::this_thread::get_id();
+    ++h.depth;
+}
+
 PhotoWriteLock::~PhotoWriteLock() {
+    if (!owned) return;
     {
         std::lock_guard lock(mutex);
         if (--held[key].depth > 0) return;

@@ -4,14 +4,19 @@
 // across the backup copy and both writes while each writer takes it for itself.
 
 #include <QString>
+#include <mutex>
 
 class PhotoWriteLock {
 public:
     explicit PhotoWriteLock(const QString& path);  // waits while another thread writes the file
+    // Does not wait, nor takes a photo this thread holds already: owns() says whether it got it.
+    PhotoWriteLock(const QString& path, std::try_to_lock_t);
+    bool owns() const { return owned; }
     ~PhotoWriteLock();
     PhotoWriteLock(const PhotoWriteLock&) = delete;
     PhotoWriteLock& operator=(const PhotoWriteLock&) = delete;
 
 private:
     QString key;
+    bool owned = true;
 };

@@ -24,7 +24,6 @@
 class NSToolbarMain;
 class LoadWork;
 class PhotoLoader;
-struct WorkerSlots;
 class QAction;
 class QMenu;
 class QMimeData;
@@ -300,17 +299,10 @@ private:
 
     // Update run helpers (src/run).
     enum class RunKind { Update, Revert };
-    // Walks rows first..last of the snapshot for one worker, publishing its counter, file name
-    // (when it has one) and done flag; every photo that write did not fully write is listed with
-    // the result that says why.
-    void walkRows(const WorkerSlots& slot, std::int64_t first, std::int64_t last,
-                  const std::function<WriteResult(const QStringList& cells)>& write);
-    WriteResult writePhoto(int worker, const QStringList& cells);
-    WriteResult revertPhoto(const QStringList& cells);
     void startWatching(RunKind kind);
     void endRun();
     void stopWorkers();
-    bool threadsBusy() const;
+    friend class UpdateRun;  // the run's start and end steps (src/run)
     bool runWatched = false;  // main thread: a run is on and its end steps have not run
     RunKind runKind = RunKind::Update;
 

@@ -4,16 +4,6 @@
 #include "photolist/photorow.h"
 #include "run/progresswindow.h"
 
-namespace {
-
-// Whether an update or revert run may be reading the snapshot.
-bool runReadsSnapshot(const mainmodule& w) {
-    return w.isrunning || w.undothread.running() || w.processThread1.running() || w.processThread2.running() ||
-           w.processThread3.running() || w.processThread4.running();
-}
-
-}  // namespace
-
 void mainmodule::clearlist() {
     stopLoading();  // a load still adding rows ends first, or its rows would follow the clear
     filelisting->RemoveAllRows();
@@ -56,7 +46,7 @@ void mainmodule::clearlist() {
             changemodificationtime1});
 
     // The snapshot is the workers' while a run reads it; it is left alone then.
-    if (!runReadsSnapshot(*this)) filelist.with([](TextTable& t) { t.redim(0, 0); });
+    if (!runactive()) filelist.with([](TextTable& t) { t.redim(0, 0); });
     updatecounter();
 }
 

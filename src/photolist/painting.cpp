@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QTextLayout>
+#include <atomic>
 
 namespace {
 
@@ -35,6 +36,33 @@ void drawWrapped(QPainter& p, const QString& text, double wrapWidth) {
     }
 }
 
+// The rows on screen when the list was last painted with thumbnails on, for the decoders to
+// ask from their threads (none while thumbnails are off). One word, so a reader never sees
+// half of a change.
+class ShownRows {
+public:
+    void record(int first, int last) { range.store(quint64(quint32(first)) << 32 | quint32(last)); }
+    bool contains(int row) const {
+        const quint64 r = range.load();
+        return row >= int(quint32(r >> 32)) && row <= int(quint32(r));
+    }
+
+private:
+    std::atomic<quint64> range{quint32(-1)};  // first 0, last -1: none
+};
+
+ShownRows& shownRows() {
+    static ShownRows rows;
+    return rows;
+}
+
+void recordShownRows(ListBox& list, bool thumbnails) {
+    const int first = thumbnails ? list.indexAt(QPoint(0, 0)).row() : -1;
+    if (first < 0) return shownRows().record(0, -1);
+    const int last = list.indexAt(QPoint(0, list.viewport()->height() - 1)).row();
+    shownRows().record(first, last < 0 ? list.RowCount() - 1 : last);
+}
+
 }  // namespace
 
 bool mainmodule::filelisting_PaintCellText(CellGraphics& g, int row, int column) {
@@ -56,16 +84,17 @@ bool mainmodule::filelisting_PaintCellText(CellGraphics& g, int row, int column)
 }
 
 bool mainmodule::filelisting_PaintCellBackground(CellGraphics& g, int row, int column) {
-    if (!loadpreviewcheck->Value()) return false;
     // Column and row first: the file is looked at only for the thumbnail cell.
     if (column != kThumbnailColumn) return false;
+    recordShownRows(*filelisting, loadpreviewcheck->Value());
+    if (!loadpreviewcheck->Value()) return false;
     if (row >= filelisting->RowCount()) return false;
     const QString path = filelisting->CellTextAt(row, int(iFullPath));
     if (path.trimmed().isEmpty() || !fileExists(path)) return false;
     // Never waits for a decode: the row is painted again once its thumbnail is ready.
-    const QImage thumbnail = cachedThumbnail(path, [viewport = QPointer<QWidget>(filelisting->viewport())] {
-        if (viewport) viewport->update();
-    });
+    const QImage thumbnail = cachedThumbnail(
+        path, [viewport = QPointer<QWidget>(filelisting->viewport())] { if (viewport) viewport->update(); },
+        [row] { return shownRows().contains(row); });
     if (thumbnail.isNull()) return false;
     g.painter.setRenderHint(QPainter::SmoothPixmapTransform);
     g.painter.drawImage(thumbnailRect(thumbnail.size()), thumbnail);

@@ -47,7 +47,7 @@ void keep(const QString& key, const QImage& thumbnail) {
 
 }  // namespace
 
-QImage cachedThumbnail(const QString& path, std::function<void()> ready) {
+QImage cachedThumbnail(const QString& path, std::function<void()> ready, StillShown shown) {
     const QFileInfo info(path);
     if (!info.exists()) return {};
     Thumbnails& t = thumbnails();
@@ -58,16 +58,17 @@ QImage cachedThumbnail(const QString& path, std::function<void()> ready) {
     const int generation = t.generation;
     // The rows asked for last (those on screen after a scroll) are decoded first.
     static int asked = 0;
-    decoders().start([path, key, generation, ready = std::move(ready)] {
-        const QImage thumbnail = loadpicturefast(path);
+    decoders().start([path, key, generation, ready = std::move(ready), shown = std::move(shown)] {
+        const bool dropped = shown && !shown();
+        const QImage thumbnail = dropped ? QImage() : thumbnailDecoder()(path);
         QCoreApplication* app = QCoreApplication::instance();
         if (!app) return;
-        QMetaObject::invokeMethod(app, [key, generation, thumbnail, ready] {
+        QMetaObject::invokeMethod(app, [key, generation, thumbnail, ready, shown, dropped] {
             Thumbnails& t = thumbnails();
             if (generation != t.generation) return;
             t.decoding.remove(key);
-            keep(key, thumbnail);
-            if (ready) ready();
+            if (!dropped) keep(key, thumbnail);
+            if (ready && (!dropped || shown())) ready();
         }, Qt::QueuedConnection);
     }, ++asked);
     return {};
@@ -76,8 +77,14 @@ QImage cachedThumbnail(const QString& path, std::function<void()> ready) {
 void clearThumbnailCache() {
     Thumbnails& t = thumbnails();
     t.kept.clear();
+    decoders().clear();
     t.decoding.clear();
     ++t.generation;
+}
+
+std::function<QImage(const QString& path)>& thumbnailDecoder() {
+    static std::function<QImage(const QString& path)> decoder = loadpicturefast;
+    return decoder;
 }
 
 bool waitForThumbnails(int milliseconds) {

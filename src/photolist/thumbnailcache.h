@@ -8,13 +8,23 @@
 #include <QString>
 #include <functional>
 
+// Whether the row that asked for a thumbnail is still on screen. Asked on a decoder thread
+// just before its decode starts, and on the GUI thread when it was not.
+using StillShown = std::function<bool()>;
+
 // The kept thumbnail of loadpicturefast for the photo at the path. Null when there is none
 // (yet): the photo is then decoded on a worker and `ready` is called on the GUI thread once
-// its thumbnail (or the failure to make one) is kept.
-QImage cachedThumbnail(const QString& path, std::function<void()> ready = {});
+// its thumbnail (or the failure to make one) is kept. A decode whose row has left the screen
+// before it starts is dropped; when the row is back by then, `ready` is called all the same,
+// so that it is painted and asked for again.
+QImage cachedThumbnail(const QString& path, std::function<void()> ready = {}, StillShown shown = {});
 
-// Forgets every kept thumbnail; decodes under way are dropped when they end.
+// Forgets every kept thumbnail; decodes not yet started are dropped, those under way are
+// dropped when they end.
 void clearThumbnailCache();
 
-// Waits (handling events) until no decode is under way; false when the time ran out.
+// Waits (handling events) until no decode is under way or queued; false when the time ran out.
 bool waitForThumbnails(int milliseconds = 30000);
+
+// What makes a thumbnail on a decoder thread: loadpicturefast, unless a test stands in for it.
+std::function<QImage(const QString& path)>& thumbnailDecoder();

@@ -432,8 +432,6 @@ void Thread::Start() {
             if (run) run();
         } catch (const std::exception& e) {
             qWarning("worker thread ended by an error: %s", e.what());
-        } catch (...) {
-            qWarning("worker thread ended by an error");
         }
         busy.store(false);
     });

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -13,17 +16,26 @@ struct Budget {
 };
 
 Budget& budget() {
-    static Budget b;
+    static Budget b = [] {
+#if defined(__GLIBC__)
+        // Picture buffers go back to the system when freed. glibc's own threshold rises with the
+        // first large free, after which each decoder thread's heap keeps what it held, and the
+        // process would hold far more than the decodes under way.
+        mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+        return Budget();
+    }();
     return b;
 }
 
 }  // namespace
 
-DecodeReservation::DecodeReservation(qint64 bytes) {
+DecodeReservation::DecodeReservation(qint64 bytes, qint64 share) {
     if (bytes <= 0 || bytes > kDecodeBudgetBytes) return;
+    const qint64 limit = std::clamp(share, bytes, kDecodeBudgetBytes);
     Budget& b = budget();
     std::unique_lock lock(b.mutex);
-    b.freed.wait(lock, [&] { return b.used + bytes <= kDecodeBudgetBytes; });
+    b.freed.wait(lock, [&] { return b.used + bytes <= limit; });
     b.used += bytes;
     b.peak = std::max(b.peak, b.used);
     bytes_ = bytes;

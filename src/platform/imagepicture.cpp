@@ -105,7 +105,7 @@ qint64 qtDecodeBytes(const std::optional<JpegFrame>& jpeg, bool isJpeg, QSize st
 
 // Decodes through Qt's reader straight at the wanted size (JPEG scales while it decodes). The
 // header is read apart from the reader, from `header`, which holds the same bytes.
-QImage readScaled(QImageReader& reader, QIODevice& header, const DecodeSize& size) {
+QImage readScaled(QImageReader& reader, QIODevice& header, const DecodeSize& size, qint64 share) {
     raiseAllocationLimit();
     reader.setAutoTransform(false);
     const QSize stored = reader.size();
@@ -115,7 +115,7 @@ QImage readScaled(QImageReader& reader, QIODevice& header, const DecodeSize& siz
     const bool isJpeg = reader.format() == "jpeg";
     const std::optional<JpegFrame> jpeg = isJpeg ? jpegFrameOf(header) : std::nullopt;
     if (jpeg && jpeg->coefficientsKept && qint64(stored.width()) * stored.height() > kMaxProgressivePixels) return {};
-    const DecodeReservation reservation(qtDecodeBytes(jpeg, isJpeg, stored, target));
+    const DecodeReservation reservation(qtDecodeBytes(jpeg, isJpeg, stored, target), share);
     if (!reservation.granted()) return {};
     if (target != stored) reader.setScaledSize(target);
     QImage image = reader.read();
@@ -158,14 +158,14 @@ bool codedAsDeclared(const HeifItem& item) {
            (codedWithin(item.coded, item.declared) || codedWithin(item.coded, item.declared.transposed()));
 }
 
-// The bytes decoding the item takes: its coded pictures, the picture they make (planes, then
-// interleaved RGBA) and the picture handed on. Nothing when the item cannot be decoded safely:
-// libheif decodes each coded picture at the size its own stream says and each grid at the size
-// its data says, whatever the file declares, so any HEVC picture or grid of the file that
-// decodes larger than it declares refuses the file, and only HEVC pictures and grids of them
-// are decoded.
+// The bytes decoding the item takes: its coded pictures, the picture they make (planes, and
+// interleaved RGBA unless it is reduced from its planes) and the picture handed on. Nothing when
+// the item cannot be decoded safely: libheif decodes each coded picture at the size its own
+// stream says and each grid at the size its data says, whatever the file declares, so any HEVC
+// picture or grid of the file that decodes larger than it declares refuses the file, and only
+// HEVC pictures and grids of them are decoded.
 qint64 heifDecodeBytes(const std::map<std::uint32_t, HeifItem>& items, heif_item_id id, heif_image_handle* handle,
-                       QSize target) {
+                       QSize target, bool fromPlanes) {
     for (const auto& [i, item] : items)
         if ((item.type == "hvc1" || item.type == "grid") && !codedAsDeclared(item)) return 0;
     const auto it = items.find(id);
@@ -187,40 +187,137 @@ qint64 heifDecodeBytes(const std::map<std::uint32_t, HeifItem>& items, heif_item
     }
     const qint64 pixels = qint64(heif_image_handle_get_width(handle)) * heif_image_handle_get_height(handle);
     const qint64 planeBytes = heif_image_handle_get_luma_bits_per_pixel(handle) > 8 ? 4 : 2;
-    return codedPixels * planeBytes * 2 + pixels * (planeBytes + 4) +
+    return codedPixels * planeBytes * 2 + pixels * (planeBytes + (fromPlanes ? 0 : 4)) +
            qint64(target.width()) * target.height() * 4 + (4 << 20);
 }
 
-// libheif cannot decode at a smaller size, so a picture that claims too much is refused before
-// it is decoded.
-QImage decodeHeif(const std::map<std::uint32_t, HeifItem>& items, heif_item_id id, heif_image_handle* handle,
-                  bool applyTransformations, const DecodeSize& size) {
-    const QSize shown(heif_image_handle_get_width(handle), heif_image_handle_get_height(handle));
-    if (!isDecodableSize(QSize(heif_image_handle_get_ispe_width(handle), heif_image_handle_get_ispe_height(handle))) ||
-        !isDecodableSize(shown))
-        return {};
-    const DecodeReservation reservation(heifDecodeBytes(items, id, handle, wanted(size, shown)));
-    if (!reservation.granted()) return {};
-    std::unique_ptr<heif_decoding_options, decltype(&heif_decoding_options_free)> options(
-        heif_decoding_options_alloc(), &heif_decoding_options_free);
-    options->ignore_transformations = applyTransformations ? 0 : 1;
-    heif_image* decoded = nullptr;
-    if (heif_decode_image(handle, &decoded, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, options.get()).code !=
-        heif_error_Ok)
-        return {};
+// Y'CbCr weights (Kr, Kb) of the matrices photos use; other matrices go through libheif's own
+// conversion.
+std::optional<std::pair<double, double>> lumaWeights(int matrix) {
+    switch (matrix) {
+        case heif_matrix_coefficients_ITU_R_BT_709_5: return std::pair(0.2126, 0.0722);
+        case heif_matrix_coefficients_unspecified:
+        case heif_matrix_coefficients_ITU_R_BT_470_6_System_B_G:
+        case heif_matrix_coefficients_ITU_R_BT_601_6: return std::pair(0.299, 0.114);
+        case heif_matrix_coefficients_SMPTE_240M: return std::pair(0.212, 0.087);
+        case heif_matrix_coefficients_ITU_R_BT_2020_2_non_constant_luminance: return std::pair(0.2627, 0.0593);
+        default: return std::nullopt;
+    }
+}
+
+// A plane averaged down to the target size: each target pixel is the mean of the samples under it.
+std::vector<float> boxAveraged(const heif_image* image, heif_channel channel, QSize target) {
+    const int width = heif_image_get_width(image, channel), height = heif_image_get_height(image, channel);
+    const bool wide = heif_image_get_bits_per_pixel_range(image, channel) > 8;
+    int stride = 0;
+    const uint8_t* data = heif_image_get_plane_readonly(image, channel, &stride);
+    if (!data || width < target.width() || height < target.height()) return {};
+    std::vector<int> left(size_t(target.width()) + 1);
+    for (int x = 0; x <= target.width(); ++x) left[size_t(x)] = int(qint64(x) * width / target.width());
+    std::vector<float> out(size_t(target.width()) * size_t(target.height()));
+    std::vector<double> sums(size_t(target.width()));
+    for (int ty = 0; ty < target.height(); ++ty) {
+        const int top = int(qint64(ty) * height / target.height()), bottom = int(qint64(ty + 1) * height / target.height());
+        std::fill(sums.begin(), sums.end(), 0.0);
+        for (int y = top; y < bottom; ++y) {
+            const uint8_t* row = data + qint64(y) * stride;
+            for (int tx = 0; tx < target.width(); ++tx) {
+                std::uint32_t sum = 0;
+                for (int x = left[size_t(tx)]; x < left[size_t(tx) + 1]; ++x)
+                    sum += wide ? reinterpret_cast<const uint16_t*>(row)[x] : row[x];
+                sums[size_t(tx)] += sum;
+            }
+        }
+        for (int tx = 0; tx < target.width(); ++tx)
+            out[size_t(ty) * size_t(target.width()) + size_t(tx)] =
+                float(sums[size_t(tx)] / (double(bottom - top) * (left[size_t(tx) + 1] - left[size_t(tx)])));
+    }
+    return out;
+}
+
+// A picture much smaller than the decoded one made straight from its Y'CbCr planes, so that the
+// full picture is never converted to RGBA. Null when its planes are not ones this reads.
+QImage reducedFromPlanes(const heif_image* image, QSize target) {
+    const heif_colorspace space = heif_image_get_colorspace(image);
+    if (space != heif_colorspace_YCbCr && space != heif_colorspace_monochrome) return {};
+    heif_color_profile_nclx* nclx = nullptr;
+    if (heif_image_get_nclx_color_profile(image, &nclx).code != heif_error_Ok || !nclx) nclx = heif_nclx_color_profile_alloc();
+    if (!nclx) return {};
+    const std::optional<std::pair<double, double>> weights = lumaWeights(nclx->matrix_coefficients);
+    const bool fullRange = nclx->full_range_flag != 0;
+    heif_nclx_color_profile_free(nclx);
+    if (!weights) return {};
+    const bool colour = space == heif_colorspace_YCbCr;
+    const std::vector<float> luma = boxAveraged(image, heif_channel_Y, target);
+    const std::vector<float> cb = colour ? boxAveraged(image, heif_channel_Cb, target) : std::vector<float>();
+    const std::vector<float> cr = colour ? boxAveraged(image, heif_channel_Cr, target) : std::vector<float>();
+    if (luma.empty() || (colour && (cb.empty() || cr.empty()))) return {};
+    const int bits = std::max(8, heif_image_get_bits_per_pixel_range(image, heif_channel_Y));
+    const double top = double((1 << bits) - 1), scale = double(1 << (bits - 8));
+    const auto [kr, kb] = *weights;
+    const auto byte = [](double v) { return int(std::clamp(v, 0.0, 1.0) * 255.0 + 0.5); };
+    QImage out(target, QImage::Format_RGB32);
+    for (int y = 0; y < target.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < target.width(); ++x) {
+            const size_t i = size_t(y) * size_t(target.width()) + size_t(x);
+            const double l = fullRange ? luma[i] / top : (luma[i] / scale - 16) / 219;
+            const double u = !colour ? 0 : fullRange ? (cb[i] - (1 << (bits - 1))) / top : (cb[i] / scale - 128) / 224;
+            const double v = !colour ? 0 : fullRange ? (cr[i] - (1 << (bits - 1))) / top : (cr[i] / scale - 128) / 224;
+            const double r = l + 2 * (1 - kr) * v, b = l + 2 * (1 - kb) * u;
+            const double g = (l - kr * r - kb * b) / (1 - kr - kb);
+            line[x] = qRgb(byte(r), byte(g), byte(b));
+        }
+    }
+    return out;
+}
+
+// The decoded picture at the wanted size: reduced from its planes, or through interleaved RGBA.
+QImage pictureOf(const heif_image* decoded, bool fromPlanes, const DecodeSize& size) {
+    if (fromPlanes) {
+        const QSize reduced = wanted(size, QSize(heif_image_get_primary_width(decoded), heif_image_get_primary_height(decoded)));
+        return reduced.isEmpty() ? QImage() : reducedFromPlanes(decoded, reduced);
+    }
     const int width = heif_image_get_width(decoded, heif_channel_interleaved);
     const int height = heif_image_get_height(decoded, heif_channel_interleaved);
     int stride = 0;
     const uint8_t* data = heif_image_get_plane_readonly(decoded, heif_channel_interleaved, &stride);
+    if (!data || width <= 0 || height <= 0) return {};
+    const QImage view(data, width, height, stride, QImage::Format_RGBA8888);
+    const QSize fitted = wanted(size, view.size());
+    if (fitted.isEmpty()) return {};
+    return (fitted == view.size() ? view : view.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation))
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// libheif cannot decode at a smaller size, so a picture that claims too much is refused before
+// it is decoded. One wanted at half its size or less is reduced from its planes (where they are
+// ones reducedFromPlanes reads).
+QImage decodeHeif(const std::map<std::uint32_t, HeifItem>& items, heif_item_id id, heif_image_handle* handle,
+                  bool applyTransformations, const DecodeSize& size, qint64 share, bool mayReduce = true) {
+    const QSize shown(heif_image_handle_get_width(handle), heif_image_handle_get_height(handle));
+    if (!isDecodableSize(QSize(heif_image_handle_get_ispe_width(handle), heif_image_handle_get_ispe_height(handle))) ||
+        !isDecodableSize(shown))
+        return {};
+    const QSize target = wanted(size, shown);
+    const bool fromPlanes =
+        mayReduce && !target.isEmpty() && 2 * target.width() <= shown.width() && 2 * target.height() <= shown.height();
     QImage image;
-    if (data && width > 0 && height > 0) {
-        const QImage view(data, width, height, stride, QImage::Format_RGBA8888);
-        const QSize target = wanted(size, view.size());
-        if (!target.isEmpty())
-            image = (target == view.size() ? view : view.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation))
-                        .convertToFormat(QImage::Format_RGB32);
+    {
+        const DecodeReservation reservation(heifDecodeBytes(items, id, handle, target, fromPlanes), share);
+        if (!reservation.granted()) return {};
+        std::unique_ptr<heif_decoding_options, decltype(&heif_decoding_options_free)> options(
+            heif_decoding_options_alloc(), &heif_decoding_options_free);
+        options->ignore_transformations = applyTransformations ? 0 : 1;
+        heif_image* decoded = nullptr;
+        if (heif_decode_image(handle, &decoded, fromPlanes ? heif_colorspace_YCbCr : heif_colorspace_RGB,
+                              fromPlanes ? heif_chroma_420 : heif_chroma_interleaved_RGBA, options.get())
+                .code != heif_error_Ok)
+            return {};
+        image = pictureOf(decoded, fromPlanes, size);
+        heif_image_release(decoded);
     }
-    heif_image_release(decoded);
+    if (image.isNull() && fromPlanes) return decodeHeif(items, id, handle, applyTransformations, size, share, false);
     return image;
 }
 
@@ -244,7 +341,7 @@ QImage storedHeifThumbnail(const QString& path, int orientation, int maxPixelSiz
     if (heif_image_handle_get_thumbnail(heif.primary, id, &thumb).code != heif_error_Ok) return {};
     const std::map<std::uint32_t, HeifItem> items = readHeifItems(path);
     const bool turned = orientation == 0;
-    QImage image = decodeHeif(items, id, thumb, turned, limitedTo(maxPixelSize));
+    QImage image = decodeHeif(items, id, thumb, turned, limitedTo(maxPixelSize), kThumbnailShareBytes);
     heif_image_handle_release(thumb);
     // libheif turns a thumbnail by its own boxes only; one that has none shows as its master does.
     const auto master = items.find(heif.primaryId);
@@ -269,10 +366,24 @@ QImage storedExifThumbnail(const QString& path, int maxPixelSize) {
         buffer.open(QIODevice::ReadOnly);
         header.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer, "jpeg");
-        return readScaled(reader, header, limitedTo(maxPixelSize));
+        return readScaled(reader, header, limitedTo(maxPixelSize), kThumbnailShareBytes);
     } catch (const std::exception&) {
         return {};
     }
+}
+
+QImage readPicture(const QString& path, int orientation, const DecodeSize& size, qint64 share) {
+    if (!isRegularFile(path)) return {};
+    if (looksLikeHeif(path)) {
+        HeifContext heif(path);
+        return heif.primary
+                   ? decodeHeif(readHeifItems(path), heif.primaryId, heif.primary, orientation == 0, size, share)
+                   : QImage();
+    }
+    QFile header(path);
+    if (!header.open(QIODevice::ReadOnly)) return {};
+    QImageReader reader(path);
+    return readScaled(reader, header, size, share);
 }
 
 }  // namespace
@@ -289,7 +400,7 @@ QImage readStoredThumbnail(const QString& path, int orientation, int maxPixelSiz
 }
 
 QImage readThumbnailFromPicture(const QString& path, int orientation, int maxPixelSize) {
-    return readFirstImage(path, orientation, limitedTo(maxPixelSize));
+    return readPicture(path, orientation, limitedTo(maxPixelSize), kThumbnailShareBytes);
 }
 
 QImage readThumbnailImage(const QString& path, int orientation, int maxPixelSize) {
@@ -298,16 +409,7 @@ QImage readThumbnailImage(const QString& path, int orientation, int maxPixelSize
 }
 
 QImage readFirstImage(const QString& path, int orientation, const DecodeSize& size) {
-    if (!isRegularFile(path)) return {};
-    if (looksLikeHeif(path)) {
-        HeifContext heif(path);
-        return heif.primary ? decodeHeif(readHeifItems(path), heif.primaryId, heif.primary, orientation == 0, size)
-                            : QImage();
-    }
-    QFile header(path);
-    if (!header.open(QIODevice::ReadOnly)) return {};
-    QImageReader reader(path);
-    return readScaled(reader, header, size);
+    return readPicture(path, orientation, size, kDecodeBudgetBytes);
 }
 
 QImage turnedImage(const QImage& image, int orientation) {

@@ -3,10 +3,9 @@
 #include "dateengine/datetext.h"
 #include "dateengine/datewriting.h"
 #include "mainwindow/mainmodule.h"
-#include "dateengine/photolock.h"
 #include "run/progresswindow.h"
 #include "run/runplan.h"
-#include "run/workerslots.h"
+#include "run/updaterun.h"
 
 void mainmodule::undoprecheck() {
     if (filelisting->RowCount() == 0) return;
@@ -33,15 +32,4 @@ void mainmodule::undothread_Run() {
     processrevertall();
 }
 
-void mainmodule::processrevertall() {
-    const WorkerSlots slot{&thecurrentno, nullptr, &boliao};
-    walkRows(slot, 0, llistcount, [this](const QStringList& cells) { return revertPhoto(cells); });
-}
-
-WriteResult mainmodule::revertPhoto(const QStringList& cells) {
-    const QString path = cells.value(4);
-    const PhotoWriteLock lock(path);
-    const WriteResult exif = updateexiftooldatenonstore(path, sqldatetodateexiftool(cells.value(7)), 1);
-    updatefiledatenew(path, sqldatetosdate(cells.value(5)), sqldatetosdate(cells.value(6)));
-    return exif;
-}
+void mainmodule::processrevertall() { UpdateRun::of(*this).revert(); }

@@ -1,5 +1,7 @@
 #include "run/runplan.h"
 
+#include "photolist/photorow.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -37,8 +39,8 @@ BackupChoice backupChoice(bool ticked, const QString& folder) {
 }
 
 bool datesChanged(const QStringList& cells) {
-    for (int c = 5; c <= 7; ++c)
-        if (cells.value(c) != cells.value(c + 3)) return true;
+    for (const DateKindCells& kind : kDateKinds)
+        if (cells.value(kind.stored) != cells.value(kind.loaded)) return true;
     return false;
 }
 

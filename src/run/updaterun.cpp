@@ -1,24 +1,55 @@
 // The update run: its start, its four workers and the backup copy.
 
+#include "run/updaterun.h"
+
 #include "app/processexit.h"
 #include "dateengine/datetext.h"
-#include "dateengine/datewriting.h"
 #include "dateengine/exiftool.h"
-#include "mainwindow/mainmodule.h"
+#include "dateengine/photolock.h"
+#include "photolist/photorow.h"
 #include "platform/filetimes.h"
 #include "run/backupcopy.h"
-#include "dateengine/photolock.h"
 #include "run/progresswindow.h"
 #include "run/rundialogs.h"
 #include "run/runpauses.h"
 #include "run/runplan.h"
-#include "run/workerslots.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QMetaObject>
 
+RunRow runRow(const QStringList& cells) {
+    RunRow row;
+    row.name = cells.value(photocolumn::name);
+    row.path = cells.value(photocolumn::fullPath);
+    row.creation = sqldatetodate(cells.value(photocolumn::storedCreation));
+    row.modification = sqldatetodate(cells.value(photocolumn::storedModification));
+    row.exif = sqldatetodateexiftool(cells.value(photocolumn::storedExif));
+    row.changed = datesChanged(cells);
+    return row;
+}
+
+// One photo's steps begun: its write lock held, its backup copy made and its EXIF write handed
+// over, or the reason it is not written.
+struct UpdateRun::PhotoStep {
+    std::int64_t row = 0;
+    RunRow photo;
+    std::unique_ptr<PhotoWriteLock> lock;
+    std::optional<WriteResult> refused;
+    std::unique_ptr<ExifWrite> exif;
+};
+
+UpdateRun::UpdateRun(mainmodule& window) : QObject(&window), w(window) {
+    setObjectName(QStringLiteral("updateRun"));
+}
+
+UpdateRun& UpdateRun::of(mainmodule& window) {
+    if (auto* run = window.findChild<UpdateRun*>(QStringLiteral("updateRun"), Qt::FindDirectChildrenOnly)) return *run;
+    return *new UpdateRun(window);
+}
+
 void mainmodule::bindUpdateRunHandlers() {
+    UpdateRun::of(*this);
     Timer1->Action = [this] { Timer1_Action(); };
     processThread1.Run = [this] { processThread1_Run(); };
     processThread2.Run = [this] { processThread2_Run(); };
@@ -27,88 +58,128 @@ void mainmodule::bindUpdateRunHandlers() {
     undothread.Run = [this] { undothread_Run(); };
 }
 
-bool mainmodule::threadsBusy() const {
-    return undothread.running() || processThread1.running() || processThread2.running() ||
-           processThread3.running() || processThread4.running();
+bool UpdateRun::otherRunActive() const {
+    return w.isreverting || w.undothread.running() || w.processThread1.running() || w.processThread2.running() ||
+           w.processThread3.running() || w.processThread4.running();
 }
 
-bool mainmodule::runactive() const {
-    return isrunning || isreverting || threadsBusy();
-}
+bool UpdateRun::active() const { return w.isrunning || otherRunActive(); }
 
-void mainmodule::makelist() {
-    const std::int64_t n = filelisting->RowCount() - 1;
+bool mainmodule::runactive() const { return UpdateRun::of(const_cast<mainmodule&>(*this)).active(); }
+
+void mainmodule::makelist() { UpdateRun::of(*this).takeSnapshot(); }
+
+void mainmodule::precheck() { UpdateRun::of(*this).start(); }
+
+void UpdateRun::takeSnapshot() {
+    const std::int64_t n = w.filelisting->RowCount() - 1;
+    constexpr int lastCell = photocolumn::exifGood;
     TextTable snapshot;
-    snapshot.redim(n, 11);
-    for (std::int64_t r = 0; r <= n; ++r)
-        for (std::int64_t c = 0; c <= 11; ++c) snapshot.at(r, c) = filelisting->CellTextAt(int(r), int(c));
-    filelist.set(std::move(snapshot));
-    llistcount = n;
+    snapshot.redim(n, lastCell);
+    std::vector<RunRow> typed;
+    typed.reserve(std::size_t(std::max<std::int64_t>(n + 1, 0)));
+    for (std::int64_t r = 0; r <= n; ++r) {
+        QStringList cells;
+        for (int c = 0; c <= lastCell; ++c) cells << (snapshot.at(r, c) = w.filelisting->CellTextAt(int(r), c));
+        typed.push_back(runRow(cells));
+    }
+    w.filelist.set(std::move(snapshot));
+    rows.set(std::move(typed));
+    w.llistcount = n;
 }
 
-void mainmodule::precheck() {
+std::optional<RunRow> UpdateRun::rowAt(std::int64_t row) const {
+    return rows.with([row](const std::vector<RunRow>& all) -> std::optional<RunRow> {
+        if (row < 0 || row >= std::int64_t(all.size())) return std::nullopt;
+        return all[std::size_t(row)];
+    });
+}
+
+void UpdateRun::markRunning() {
+    w.isrunning = true;
+    w.isdirty = false;
+}
+
+void UpdateRun::emptyRunLists() {
+    w.faillist.set({});
+    w.listoffolder.clear();
+}
+
+void UpdateRun::showStarting() {
+    w.ProgressWheel1->setVisible(true);
+    progresswindow& progress = progresswindow::instance();
+    progress.statustext->setText(QStringLiteral("Starting Date Changing Engine ..."));
+    progress.Show();
+}
+
+void UpdateRun::abandon() { w.isrunning = false; }
+
+void UpdateRun::start() {
     // Another run still reads the snapshot: this one does not start.
-    if (isreverting || threadsBusy()) {
-        isrunning = false;
+    if (otherRunActive()) {
+        w.isrunning = false;
         return;
     }
-    Timer1->setEnabled(false);
+    w.Timer1->setEnabled(false);
     // The backup option of the layout on screen.
-    const bool newStyle = newoldpanel->SelectedPanelIndex() == 0;
-    const CheckBox* box = newStyle ? enablebackup : enablebackup1;
-    const QString folder = (newStyle ? backupfolder : backupfolder1)->Text();
-    ibackuppath.set(folder);
+    const bool newStyle = w.newoldpanel->SelectedPanelIndex() == 0;
+    const CheckBox* box = newStyle ? w.enablebackup : w.enablebackup1;
+    const QString folder = (newStyle ? w.backupfolder : w.backupfolder1)->Text();
+    w.ibackuppath.set(folder);
     const BackupChoice backup = backupChoice(box->Value(), folder);
-    ibackuporg = backup == BackupChoice::On;
-    if (filelisting->RowCount() == 0) return;
+    w.ibackuporg = backup == BackupChoice::On;
+    if (w.filelisting->RowCount() == 0) return;
 
     // Copies asked for without a place for them: nothing is written.
     const QString* refusal = backup == BackupChoice::NoFolder                  ? &runtext::noBackupFolder
                              : backup == BackupChoice::On && !makeBackupFolder(folder) ? &runtext::backupFolderNotMade
                                                                                        : nullptr;
     if (refusal) {
-        ProgressWheel1->hide();
+        w.ProgressWheel1->hide();
         if (progresswindow::exists()) progresswindow::instance().Hide();
-        runDialogs().message(this, *refusal);
-        isrunning = false;
+        runDialogs().message(&w, *refusal);
+        w.isrunning = false;
         return;
     }
-    backupcopies = 0;
+    w.backupcopies = 0;
 
-    filelisting->setEnabled(false);
+    w.filelisting->setEnabled(false);
     progresswindow& progress = progresswindow::instance();
     for (QProgressBar* bar : progress.bars()) bar->setValue(0);
     progress.closebtn->hide();
-    filelisting->hide();
-    makelist();
-    filelisting->show();
+    w.filelisting->hide();
+    takeSnapshot();
+    w.filelisting->show();
+
+    const RunPlan plan = planRun(w.llistcount, w.domultithread->Value());
+    // The exiftool of each worker with a HEIC photo loads during the opening pauses, so that no
+    // photo waits for its start.
+    for (int i = 0; i < plan.workers; ++i) {
+        const bool heic = rows.with([&](const std::vector<RunRow>& all) {
+            for (std::int64_t r = plan.ranges[i].first; r <= plan.ranges[i].last && r < std::int64_t(all.size()); ++r)
+                if (exifRouteFor(all[std::size_t(r)].path) == ExifRoute::Exiftool) return true;
+            return false;
+        });
+        if (heic) prepareWorkerExiftool(i + 1);
+    }
     runpauses::pause(runpauses::afterSnapshot);
 
-    const auto perWorker = workerSlots(*this);
-    gotprog = true;
+    const auto perWorker = workerSlots(w);
+    w.gotprog = true;
     progress.statustext->setText(runtext::updating);
     for (const WorkerSlots& s : perWorker) {
         s.name->set(QString());
         s.done->store(true);
     }
 
-    const RunPlan plan = planRun(llistcount, domultithread->Value());
-    mt = plan.multithread;
+    w.mt = plan.multithread;
     if (plan.workers > 1) {
-        Timer1->setEnabled(true);
+        w.Timer1->setEnabled(true);
         runpauses::pause(runpauses::afterTimerOn);
     }
-    fstx = plan.ranges[0].first;
-    fend = plan.ranges[0].last;
-    if (plan.workers > 1) {
-        sstx = plan.ranges[1].first;
-        ssend = plan.ranges[1].last;
-    }
-    if (plan.workers > 2) {
-        tttx = plan.ranges[2].first;
-        ttend = plan.ranges[2].last;
-        fttx = plan.ranges[3].first;
-        ftend = plan.ranges[3].last;
+    for (int i = 0; i < plan.workers; ++i) {
+        perWorker[i].first->store(plan.ranges[i].first);
+        perWorker[i].last->store(plan.ranges[i].last);
     }
     const auto bars = progress.bars();
     const auto labels = progress.workerLabels();
@@ -120,18 +191,15 @@ void mainmodule::precheck() {
         perWorker[i].done->store(!plan.shown[i]);
     }
 
-    startWatching(RunKind::Update);
-    Thread* threads[kWorkers] = {&processThread1, &processThread2, &processThread3, &processThread4};
-    for (Thread* t : threads) t->join();
-    processThread1.Start();
+    w.startWatching(mainmodule::RunKind::Update);
+    for (const WorkerSlots& s : perWorker) s.thread->join();
+    perWorker[0].thread->Start();
     if (plan.workers == 2) {
         runpauses::pause(runpauses::betweenTwoWorkers);
-        processThread2.Start();
+        perWorker[1].thread->Start();
     } else if (plan.workers == 4) {
         runpauses::pause(runpauses::afterFirstOfFour);
-        processThread2.Start();
-        processThread3.Start();
-        processThread4.Start();
+        for (int i = 1; i < kWorkers; ++i) perWorker[i].thread->Start();
     }
 }
 
@@ -156,69 +224,89 @@ void mainmodule::processThread4_Run() { processall4(fttx, ftend); }
 void mainmodule::processall1(std::int64_t first, std::int64_t last) {
     // In the one-worker mode this starts the progress timer; it lives on the main thread.
     QMetaObject::invokeMethod(Timer1, [this] { Timer1->setEnabled(true); }, Qt::QueuedConnection);
-    walkRows(workerSlots(*this)[0], first, last, [this](const QStringList& cells) { return writePhoto(1, cells); });
+    UpdateRun::of(*this).work(1, first, last);
 }
+void mainmodule::processall2(std::int64_t first, std::int64_t last) { UpdateRun::of(*this).work(2, first, last); }
+void mainmodule::processall3(std::int64_t first, std::int64_t last) { UpdateRun::of(*this).work(3, first, last); }
+void mainmodule::processall4(std::int64_t first, std::int64_t last) { UpdateRun::of(*this).work(4, first, last); }
 
-void mainmodule::processall2(std::int64_t first, std::int64_t last) {
-    walkRows(workerSlots(*this)[1], first, last, [this](const QStringList& cells) { return writePhoto(2, cells); });
-}
-
-void mainmodule::processall3(std::int64_t first, std::int64_t last) {
-    walkRows(workerSlots(*this)[2], first, last, [this](const QStringList& cells) { return writePhoto(3, cells); });
-}
-
-void mainmodule::processall4(std::int64_t first, std::int64_t last) {
-    walkRows(workerSlots(*this)[3], first, last, [this](const QStringList& cells) { return writePhoto(4, cells); });
-}
-
-void mainmodule::walkRows(const WorkerSlots& slot, std::int64_t first, std::int64_t last,
-                          const std::function<WriteResult(const QStringList& cells)>& write) {
-    // Whatever happens in a row, the worker ends with its flag set, so the run ends; its exiftool
-    // has ended by then.
+void UpdateRun::walkRows(const WorkerSlots& slot, std::int64_t first, std::int64_t last,
+                         const std::function<WriteResult(std::int64_t, const RunRow&)>& write,
+                         const std::function<bool(std::int64_t)>& begunEarly) {
+    // Whatever happens in a row, the worker ends with its flag set, so the run ends.
     struct Done {
         std::atomic<bool>* flag;
-        ~Done() {
-            endExiftoolOfThisThread();
-            flag->store(true);
-        }
+        ~Done() { flag->store(true); }
     } done{slot.done};
-    if (llistcount < 0) return;
-    for (std::int64_t a = first; a <= last && !runpauses::stopping(); ++a) {
+    if (w.llistcount < 0) return;
+    // A stop lets the worker finish the photo it is on, also one whose steps it began early.
+    for (std::int64_t a = first; a <= last && (!runpauses::stopping() || (begunEarly && begunEarly(a))); ++a) {
         // Worker 1's range starts at row 0, so every counter is the row's place in its range.
         slot.counter->store(a - first);
-        QStringList cells;
+        const std::optional<RunRow> photo = rowAt(a);
+        // A row past the snapshot's end (the snapshot taken anew under a worker) is listed.
         WriteResult result = WriteResult::Failed;
-        try {
-            cells = filelist.with([a](const TextTable& t) {
-                QStringList row;
-                for (std::int64_t c = 0; c <= 11; ++c) row << t.at(a, c);
-                return row;
-            });
-            if (slot.name) slot.name->set(cells.value(0));
-            result = write(cells);
-        } catch (...) {
-            result = WriteResult::Failed;
+        if (photo) {
+            if (slot.name) slot.name->set(photo->name);
+            try {
+                result = write(a, *photo);
+            } catch (const std::exception&) {
+                result = WriteResult::Failed;
+            }
         }
         if (result != WriteResult::Written)
-            faillist.with([&](QList<FailedPhoto>& list) { list << FailedPhoto{cells.value(4), result}; });
+            w.faillist.with([&](QList<FailedPhoto>& list) { list << FailedPhoto{photo ? photo->path : QString(), result}; });
     }
 }
 
-WriteResult mainmodule::writePhoto(int worker, const QStringList& cells) {
-    const QString path = cells.value(4);
-    const QString tool = sqldatetodateexiftool(cells.value(7));
-    const DateValue creation = sqldatetodate(cells.value(5));
-    const DateValue modification = sqldatetodate(cells.value(6));
-    const PhotoWriteLock lock(path);
-    if (!fileExists(path)) return WriteResult::NoFile;
-    if (!fileWritable(path)) return WriteResult::NotWritable;
-    if (ibackuporg && datesChanged(cells) && !makebackup(path)) return WriteResult::NoBackupCopy;
+void UpdateRun::work(int worker, std::int64_t first, std::int64_t last) {
+    const WorkerExiftool exiftool(worker);
+    std::unique_ptr<PhotoStep> next;  // the next photo, begun during this one's file dates
+    walkRows(
+        workerSlots(w)[std::size_t(worker - 1)], first, last,
+        [&](std::int64_t row, const RunRow& photo) {
+            std::unique_ptr<PhotoStep> step = next && next->row == row ? std::move(next) : openPhoto(row, photo, true);
+            next.reset();
+            return writePhoto(worker, *step, next, last);
+        },
+        [&](std::int64_t row) { return next && next->row == row; });
+}
+
+std::unique_ptr<UpdateRun::PhotoStep> UpdateRun::openPhoto(std::int64_t row, const RunRow& photo, bool wait) {
+    auto step = std::make_unique<PhotoStep>();
+    step->row = row;
+    step->photo = photo;
+    step->lock = wait ? std::make_unique<PhotoWriteLock>(photo.path)
+                      : std::make_unique<PhotoWriteLock>(photo.path, std::try_to_lock);
+    // Begun early only when no one (this worker included) writes the photo now.
+    if (!step->lock->owns()) return nullptr;
+    const QString& path = photo.path;
+    if (!fileExists(path)) step->refused = WriteResult::NoFile;
+    else if (!fileWritable(path)) step->refused = WriteResult::NotWritable;
+    else if (w.ibackuporg && photo.changed && !w.makebackup(path)) step->refused = WriteResult::NoBackupCopy;
+    return step;
+}
+
+WriteResult UpdateRun::writePhoto(int worker, PhotoStep& step, std::unique_ptr<PhotoStep>& next, std::int64_t last) {
+    if (step.refused) return *step.refused;
+    const RunRow& photo = step.photo;
     runpauses::pause(runpauses::beforeExifWrite);
-    const WriteResult exif = updateexiftooldatenonstore(path, tool, worker);
+    if (!step.exif) step.exif = std::make_unique<ExifWrite>(photo.path, photo.exif);
+    // exiftool rewrites the photo while the worker sleeps.
     runpauses::pause(worker == 1 ? runpauses::afterExifWorker1 : runpauses::afterExifOtherWorkers);
+    const WriteResult exif = step.exif->finish();
     // A photo whose EXIF date was not written keeps its file dates too, so it is not half changed.
     if (exif != WriteResult::Written) return exif;
-    return updatefiledate(path, creation, modification, runpauses::scaledWaitTime());
+    // The next HEIC photo's request goes out during this photo's file-date pauses, after its
+    // own backup copy; its file dates still follow its rewrite.
+    const auto beginNext = [&] {
+        if (step.row >= last || runpauses::stopping()) return;
+        const std::optional<RunRow> coming = rowAt(step.row + 1);
+        if (!coming || exifRouteFor(coming->path) != ExifRoute::Exiftool) return;
+        next = openPhoto(step.row + 1, *coming, false);
+        if (next && !next->refused) next->exif = std::make_unique<ExifWrite>(coming->path, coming->exif);
+    };
+    return updatefiledate(photo.path, photo.creation, photo.modification, runpauses::scaledWaitTime(), beginNext);
 }
 
 bool mainmodule::makebackup(const QString& fullPath) {
@@ -228,4 +316,20 @@ bool mainmodule::makebackup(const QString& fullPath) {
     if (!makeBackupFolder(folder) || !copyForBackup(fullPath, QDir::cleanPath(folder))) return false;
     ++backupcopies;
     return true;
+}
+
+void UpdateRun::revert() {
+    const WorkerSlots slot{&w.thecurrentno, nullptr, &w.boliao, nullptr, nullptr, &w.undothread};
+    struct OwnExiftool {
+        ~OwnExiftool() { endExiftoolOfThisThread(); }  // its thread ends with this run
+    } exiftool;
+    walkRows(slot, 0, w.llistcount, [this](std::int64_t, const RunRow& photo) { return revertPhoto(photo); });
+}
+
+WriteResult UpdateRun::revertPhoto(const RunRow& photo) {
+    const PhotoWriteLock lock(photo.path);
+    const WriteResult exif = updateexiftooldatenonstore(photo.path, photo.exif, 1);
+    updatefiledatenew(photo.path, sqldatetosdate(storedDateText(photo.creation)),
+                      sqldatetosdate(storedDateText(photo.modification)));
+    return exif;
 }

@@ -109,4 +109,12 @@ App& app() {
     return *application;
 }
 
+BuildResources::BuildResources() {
+    setResourcesFolderOverride({});
+}
+
+BuildResources::~BuildResources() {
+    setResourcesFolderOverride(resources());
+}
+
 }  // namespace appenv

@@ -33,4 +33,14 @@ QString home();
 QString resources();
 QString support();
 App& app();
+
+// The build's own resources (icons, manual, exiftool) for as long as it lives, in place of the
+// stand-in folder of this program.
+class BuildResources {
+public:
+    BuildResources();
+    ~BuildResources();
+    BuildResources(const BuildResources&) = delete;
+    BuildResources& operator=(const BuildResources&) = delete;
+};
 }  // namespace appenv

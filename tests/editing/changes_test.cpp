@@ -2,7 +2,7 @@
 
 #include "dateengine/datetext.h"
 #include "editing/listdates.h"
-#include "qtprint.h"
+#include "support/qtprint.h"
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "mainwindow/mainmodule.h"
 #include "photolist/dialogs.h"
 #include "photolist/photorow.h"
-#include "qtprint.h"
+#include "support/qtprint.h"
 #include "support/fixtures.h"
 #include "support/loadwait.h"
 

@@ -1,7 +1,7 @@
 #include "editing/listdates.h"
 
 #include "dateengine/datetext.h"
-#include "qtprint.h"
+#include "support/qtprint.h"
 
 #include <gtest/gtest.h>
 

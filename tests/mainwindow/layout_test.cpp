@@ -1,4 +1,4 @@
-#include "layoutcheck.h"
+#include "support/layoutcheck.h"
 #include "mainwindow/mainmodule.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 // the spot would have made it.
 
 #include "listwindow.h"
-#include "qtprint.h"
+#include "support/qtprint.h"
 
 #include "app/commands.h"
 #include "photolist/folderwalk.h"

@@ -1,7 +1,7 @@
 #include "photolist/dialogs.h"
 
 #include "support/fixtures.h"
-#include "qtprint.h"
+#include "support/qtprint.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "photolist/folderwalk.h"
 
 #include "support/fixtures.h"
-#include "qtprint.h"
+#include "support/qtprint.h"
 
 #include <QDir>
 #include <QElapsedTimer>

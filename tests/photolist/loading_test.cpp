@@ -1,5 +1,5 @@
 #include "listwindow.h"
-#include "qtprint.h"
+#include "support/qtprint.h"
 
 #include "photolist/photorow.h"
 #include "platform/paths.h"

@@ -1,7 +1,8 @@
 #include "listwindow.h"
-#include "qtprint.h"
+#include "support/qtprint.h"
 
 #include "photolist/celldelegate.h"
+#include "photolist/pictures.h"
 #include "photolist/thumbnailcache.h"
 #include "support/pipeguard.h"
 
@@ -11,6 +12,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -171,4 +174,60 @@ TEST_F(Painting, ThumbnailsAreDecodedOffTheGuiThread) {
     EXPECT_GT(counter.paints, 0);
     w->filelisting->viewport()->removeEventFilter(&counter);
     EXPECT_TRUE(isBlue(w->filelisting->viewport()->grab().toImage().pixel(40, 20)));
+}
+
+// Scrolling through many rows whose thumbnails decode slowly: the rows scrolled past are not
+// decoded once they are off screen, so the decoders are idle soon after the last screen has
+// its thumbnails; a row scrolled back to is asked for again and drawn.
+TEST_F(Painting, ScrollingPastRowsDropsTheirDecodes) {
+    const QString first = bluePhoto("row000.jpg");
+    QStringList photos{first};
+    for (int i = 1; i < 200; ++i) {
+        photos << path(QString("row%1.jpg").arg(i, 3, 10, QChar('0')));
+        ASSERT_TRUE(QFile::copy(first, photos.last()));
+    }
+    pauses::setSleeping(false);
+    w->filelisting_DropObject(photos);
+    pauses::setSleeping(true);
+    ASSERT_EQ(w->filelisting->RowCount(), 200);
+    ASSERT_TRUE(waitForThumbnails());
+    clearThumbnailCache();
+    static std::atomic<int> decoded;
+    decoded = 0;
+    // Whatever fails, no slow decode outlives the test.
+    struct Restore {
+        ~Restore() {
+            waitForThumbnails();
+            thumbnailDecoder() = loadpicturefast;
+        }
+    } restore;
+    thumbnailDecoder() = [](const QString& photo) {
+        ++decoded;
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        return loadpicturefast(photo);
+    };
+    w->loadpreviewcheck->setValue(true);
+    w->show();
+    ListBox& list = *w->filelisting;
+    for (int row = 0; row < 200; row += 4) {
+        list.scrollToItem(list.topLevelItem(row), QAbstractItemView::PositionAtTop);
+        list.viewport()->grab();
+        QApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    list.scrollToBottom();
+    list.viewport()->grab();
+    const int onScreen = list.viewport()->height() / list.RowHeight() + 2;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(waitForThumbnails());
+    // The last screen's own decodes, four at a time, and the few under way when it came.
+    EXPECT_LT(clock.elapsed(), (onScreen / 4 + 2) * 150 + 1000);
+    EXPECT_LT(decoded.load(), 200 / 3);
+    QApplication::processEvents();
+    const QRect last = list.visualItemRect(list.topLevelItem(199));
+    EXPECT_TRUE(isBlue(list.viewport()->grab().toImage().pixel(40, last.top() + 20))) << last.top();
+
+    list.scrollToTop();
+    EXPECT_TRUE(isBlue(drawnList().pixel(40, 20)));
 }

@@ -2,7 +2,7 @@
 
 #include "dateengine/datetext.h"
 #include "support/fixtures.h"
-#include "qtprint.h"
+#include "support/qtprint.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -5,7 +5,7 @@
 #include "support/craftedpictures.h"
 #include "support/fixtures.h"
 #include "support/pipeguard.h"
-#include "qtprint.h"
+#include "support/qtprint.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -402,4 +402,29 @@ TEST_F(Pictures, AHeicThumbnailWithoutItsOwnTurnIsTurnedAsItsMaster) {
         EXPECT_LT(thumb.width(), thumb.height());
         EXPECT_EQ(redCorner(thumb), 0);
     }
+}
+
+// A screenful of 12-megapixel HEICs that store no thumbnail, decoded as the thumbnail workers do
+// (four threads, twelve rows): they decode a few at a time within the thumbnail share, each
+// reduced from its planes, so the screenful stays far below four full RGBA pictures at once.
+TEST_F(Pictures, AScreenfulOfLargeHeicsStaysSmall) {
+    ASSERT_TRUE(makeMarkedJpeg(path("camera.jpg"), QSize(4000, 3000)));
+    ASSERT_TRUE(fixtures::makeHeicFromJpeg(path("camera.heic"), path("camera.jpg")));
+    const QString file = path("camera.heic");
+    const QImage thumb = loadpicturefast(file);
+    ASSERT_EQ(thumb.size(), QSize(120, 89));
+    EXPECT_EQ(redCorner(thumb), 0);
+    EXPECT_GT(qGray(thumb.pixel(100, 70)), 235);  // the white stays white
+    const DecodeCost screenful = costInChild([&] {
+        std::atomic<int> shown = 0;
+        std::vector<std::thread> decoders;
+        for (int i = 0; i < 4; ++i)
+            decoders.emplace_back([&] {
+                for (int row = 0; row < 3; ++row) shown += int(!loadpicturefast(file).isNull());
+            });
+        for (std::thread& t : decoders) t.join();
+        return shown.load();
+    });
+    EXPECT_EQ(screenful.shown, 12);
+    EXPECT_LT(screenful.mebibytes, 140);
 }

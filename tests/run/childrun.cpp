@@ -79,8 +79,8 @@ void adoptOrphans() {
 }
 
 void reapOrphans() {
-    // This thread's own exiftool would otherwise be waited for too.
-    endExiftoolOfThisThread();
+    // Our own exiftools (this thread's, the run's workers') would otherwise be waited for too.
+    endAllExiftools();
     QElapsedTimer clock;
     clock.start();
     int status;

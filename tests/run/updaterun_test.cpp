@@ -255,3 +255,54 @@ TEST_F(RunWindow, ASequenceOverTheSpringChangeIsWrittenAsListed) {
         }
     }
 }
+
+// HEIC requests go to exiftool ahead of the worker's pauses; each photo still gets its backup
+// copy before its rewrite and its staged file dates after it, and every photo is written.
+TEST_F(RunWindow, HeicRunsKeepEachPhotosStepsInOrder) {
+    runpauses::setScale(0.05);
+    QStringList photos;
+    for (int i = 0; i < 5; ++i) photos << photo(QString("h/%1.heic").arg(i));
+    QList<QByteArray> before;
+    for (const QString& p : photos) before << bytesOf(p);
+    for (int i = 0; i < photos.size(); ++i) stage(list(photos[i]), stagedFor(i));
+    w->newoldpanel->setSelectedPanelIndex(1);
+    w->enablebackup1->setValue(true);
+    w->backupfolder1->setTextValue(path("copies"));
+    changeNow();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_TRUE(w->faillist.get().isEmpty());
+    for (int i = 0; i < photos.size(); ++i) {
+        SCOPED_TRACE(photos[i].toStdString());
+        EXPECT_EQ(bytesOf(path("copies/") + QFileInfo(photos[i]).fileName()), before[i]);
+        EXPECT_EQ(exifOf(photos[i]), toolText(stagedFor(i).exif));
+        EXPECT_EQ(modificationOf(photos[i]), stagedFor(i).modification);
+        EXPECT_EQ(creationOf(photos[i]), stagedFor(i).creation);
+        EXPECT_FALSE(QFileInfo::exists(photos[i] + "_original"));
+    }
+    EXPECT_TRUE(QDir(path("h")).entryList(QDir::Files | QDir::Hidden).size() == photos.size());
+}
+
+// Not a test: the HEIC run's own time beyond its designed pauses, printed, for a first run (its
+// exiftool loading during the opening pause) and a second.
+TEST_F(RunWindow, DISABLED_HeicOwnTimeBeyondThePauses) {
+    runpauses::setScale(1);
+    const int n = 20;
+    QStringList photos;
+    for (int i = 0; i < n; ++i) photos << photo(QString("t/%1.heic").arg(i, 2, 10, QChar('0')));
+    w->domultithread->setValue(false);
+    for (int round = 0; round < 2; ++round) {
+        w->clearlist();
+        for (int i = 0; i < n; ++i) stage(list(photos[i]), stagedFor(i + round));
+        QElapsedTimer clock;
+        clock.start();
+        changeNow();
+        while (!w->boliao.load()) QThread::usleep(200);
+        const qint64 elapsed = clock.elapsed();
+        ASSERT_TRUE(waitForEnd());
+        using namespace runpauses;
+        const auto pauses = afterSnapshot + n * (beforeExifWrite + afterExifWorker1 + 2 * afterFileDate);
+        std::printf("run %d: HEIC own time beyond the pauses: %.1f ms a photo\n", round + 1,
+                    double(elapsed - pauses.count()) / n);
+        EXPECT_TRUE(w->faillist.get().isEmpty());
+    }
+}

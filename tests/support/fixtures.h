@@ -1,6 +1,7 @@
 #pragma once
 // Photo fixtures made at test time with the real tools: Qt's JPEG writer, exiftool, heif-enc.
 
+#include <QByteArray>
 #include <QMap>
 #include <QSize>
 #include <QString>
@@ -93,5 +94,10 @@ private:
 
 // Points HOME and the XDG folders into the given folder (made as needed).
 void useHome(const QString& home);
+
+// Writes the bytes as the whole file, making its folder as needed.
+bool writeFile(const QString& path, const QByteArray& bytes);
+// The file's bytes; empty when it cannot be read.
+QByteArray readFile(const QString& path);
 
 }  // namespace fixtures

@@ -1,4 +1,4 @@
-#include "layoutcheck.h"
+#include "support/layoutcheck.h"
 
 #include "platform/controls.h"
 #include "platform/datetimecontrols.h"

@@ -1,5 +1,6 @@
 // The program installed into a prefix other than the configured one.
 
+#include "appenvironment.h"
 #include "dateengine/datewriting.h"
 #include "dateengine/exiftool.h"
 #include "platform/paths.h"
@@ -49,6 +50,7 @@ bool runToEnd(QProcess& p, QString* output) {
 TEST(InstalledChild, FindsTheResourcesAndWritesAPhoto) {
     const QString photo = qEnvironmentVariable(kInstalledVariable);
     if (photo.isEmpty()) GTEST_SKIP() << "run only as a child of the install test";
+    const appenv::BuildResources installedOnes;
     const QString installed =
         QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../share/tarvolen/resources");
     EXPECT_EQ(resourcesFolder().toStdString(), installed.toStdString());

@@ -1,5 +1,5 @@
-#include "listwindow.h"
-#include "qtprint.h"
+#include "photolist/listwindow.h"
+#include "support/qtprint.h"
 
 #include "dateengine/datetext.h"
 

@@ -1,4 +1,4 @@
-#include "layoutcheck.h"
+#include "support/layoutcheck.h"
 #include "run/progresswindow.h"
 
 #include <QApplication>

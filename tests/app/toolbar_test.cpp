@@ -1,4 +1,5 @@
 #include "app/toolbar.h"
+#include "appenvironment.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -36,6 +37,7 @@ TEST(NSToolbarMain, ConstructorSettingsAndIdentifierLists) {
 }
 
 TEST(NSToolbarMain, ItemsByIdentifier) {
+    const appenv::BuildResources icons;
     NSToolbarMain bar;
     struct Expected {
         const char* id;
