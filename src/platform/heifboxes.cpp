@@ -1,6 +1,7 @@
 #include "platform/heifboxes.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cstring>
 
 std::uint64_t bigEndian(const unsigned char* p, int bytes) {
@@ -31,14 +32,57 @@ std::vector<Box> boxesIn(const std::vector<unsigned char>& data, std::size_t fro
     return boxes;
 }
 
+std::map<std::uint32_t, ItemLocation> itemLocations(const std::vector<unsigned char>& d, const Box& iloc) {
+    std::map<std::uint32_t, ItemLocation> items;
+    std::size_t p = iloc.contentStart;
+    auto need = [&](std::size_t n) { return p + n <= iloc.end; };
+    if (!need(6)) return items;
+    const int version = d[p];
+    p += 4;
+    const int offsetSize = d[p] >> 4, lengthSize = d[p] & 15, baseSize = d[p + 1] >> 4;
+    const int indexSize = version >= 1 ? (d[p + 1] & 15) : 0;
+    p += 2;
+    const int countBytes = version < 2 ? 2 : 4;
+    if (!need(countBytes)) return items;
+    const std::uint64_t count = bigEndian(&d[p], countBytes);
+    p += countBytes;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        if (!need(countBytes)) break;
+        ItemLocation& item = items[std::uint32_t(bigEndian(&d[p], countBytes))];
+        p += countBytes;
+        if (version >= 1) {
+            if (!need(2)) break;
+            item.method = d[p + 1] & 15;
+            p += 2;
+        }
+        if (!need(2 + baseSize + 2)) break;
+        p += 2;
+        const std::uint64_t base = bigEndian(&d[p], baseSize);
+        p += baseSize;
+        const std::uint64_t extents = bigEndian(&d[p], 2);
+        p += 2;
+        for (std::uint64_t e = 0; e < extents; ++e) {
+            if (!need(std::size_t(indexSize + offsetSize + lengthSize))) return items;
+            p += indexSize;
+            ItemExtent extent;
+            extent.offset = base + bigEndian(&d[p], offsetSize);
+            p += offsetSize;
+            extent.length = bigEndian(&d[p], lengthSize);
+            extent.lengthAt = p;
+            extent.lengthSize = lengthSize;
+            p += lengthSize;
+            item.extents.push_back(extent);
+        }
+    }
+    return items;
+}
+
 namespace {
 
 bool is(const Box& box, const char* type) { return std::strcmp(box.type, type) == 0; }
 
 // The top-level 'meta' box, whole; empty when there is none or it is beyond reason.
-std::vector<unsigned char> readMetaBox(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
+std::vector<unsigned char> readMetaBox(QFile& file) {
     const qint64 fileSize = file.size();
     qint64 at = 0;
     unsigned char header[16];
@@ -56,6 +100,44 @@ std::vector<unsigned char> readMetaBox(const QString& path) {
         at += qint64(size);
     }
     return {};
+}
+
+// The first bytes of an item's data (at most `most`), from the file or from 'idat'; empty when
+// its extents lie beyond either.
+std::vector<unsigned char> itemDataStart(QFile& file, const std::vector<unsigned char>& meta, const Box* idat,
+                                         const ItemLocation& location, std::size_t most) {
+    std::vector<unsigned char> data;
+    for (const ItemExtent& e : location.extents) {
+        const std::uint64_t size = location.method == 0 ? std::uint64_t(file.size())
+                                   : idat                ? idat->end - idat->contentStart
+                                                         : 0;
+        if (e.offset > size || e.length > size - e.offset) return {};
+        const std::size_t n = std::size_t(std::min<std::uint64_t>(e.length, most - data.size()));
+        if (n == 0) continue;
+        const std::size_t at = data.size();
+        data.resize(at + n);
+        if (location.method == 0) {
+            if (!file.seek(qint64(e.offset)) || file.read(reinterpret_cast<char*>(data.data() + at), qint64(n)) != qint64(n))
+                return {};
+        } else if (location.method == 1) {
+            std::memcpy(data.data() + at, &meta[idat->contentStart + e.offset], n);
+        } else {
+            return {};
+        }
+        if (data.size() == most) break;
+    }
+    return data;
+}
+
+// A grid's output size, from its data: version, flags (bit 0: 32-bit sizes), rows and columns
+// less one, width, height.
+QSize gridOutputSize(const std::vector<unsigned char>& data) {
+    if (data.size() < 4 || data[0] != 0) return {};
+    const int bytes = (data[1] & 1) ? 4 : 2;
+    if (data.size() < std::size_t(4 + 2 * bytes)) return {};
+    const std::uint64_t width = bigEndian(&data[4], bytes), height = bigEndian(&data[4 + bytes], bytes);
+    if (width == 0 || height == 0 || width > INT32_MAX || height > INT32_MAX) return {};
+    return QSize(int(width), int(height));
 }
 
 // Reads the bits of an RBSP, emulation prevention bytes taken out.
@@ -232,13 +314,27 @@ QSize hevcCodedSize(const unsigned char* sps, std::size_t size) {
 
 std::map<std::uint32_t, HeifItem> readHeifItems(const QString& path) {
     std::map<std::uint32_t, HeifItem> items;
-    const std::vector<unsigned char> meta = readMetaBox(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return items;
+    const std::vector<unsigned char> meta = readMetaBox(file);
     const std::vector<Box> top = boxesIn(meta, 0, meta.size());
     if (top.empty() || top[0].contentStart + 4 > top[0].end) return items;
-    for (const Box& b : boxesIn(meta, top[0].contentStart + 4, top[0].end)) {
+    const std::vector<Box> children = boxesIn(meta, top[0].contentStart + 4, top[0].end);
+    const Box *iloc = nullptr, *idat = nullptr;
+    for (const Box& b : children) {
         if (is(b, "iinf")) readItemTypes(meta, b, items);
         if (is(b, "iref")) readReferences(meta, b, items);
         if (is(b, "iprp")) readProperties(meta, b, items);
+        if (is(b, "iloc")) iloc = &b;
+        if (is(b, "idat")) idat = &b;
+    }
+    // libheif decodes a grid at the output size its data names, whatever its 'ispe' declares.
+    const std::map<std::uint32_t, ItemLocation> locations =
+        iloc ? itemLocations(meta, *iloc) : std::map<std::uint32_t, ItemLocation>();
+    for (auto& [id, item] : items) {
+        const auto where = locations.find(id);
+        if (item.type == "grid" && where != locations.end())
+            item.coded = gridOutputSize(itemDataStart(file, meta, idat, where->second, 12));
     }
     return items;
 }

@@ -21,11 +21,27 @@ struct Box {
 
 std::vector<Box> boxesIn(const std::vector<unsigned char>& data, std::size_t from, std::size_t to);
 
+// Where an item's data lies, as 'iloc' says: each extent's offset (base included) and length,
+// and where in the 'meta' buffer its length field lies.
+struct ItemExtent {
+    std::uint64_t offset = 0, length = 0;
+    std::size_t lengthAt = 0;
+    int lengthSize = 0;
+};
+struct ItemLocation {
+    int method = 0;  // 0: in the file, 1: in 'idat'
+    std::vector<ItemExtent> extents;
+};
+
+// The items 'iloc' locates, read from the 'meta' buffer that holds the box.
+std::map<std::uint32_t, ItemLocation> itemLocations(const std::vector<unsigned char>& meta, const Box& iloc);
+
 // What the 'meta' box says of one item.
 struct HeifItem {
     std::string type;                    // "hvc1", "grid", ...
     QSize declared;                      // its 'ispe'; empty when it has none
-    QSize coded;                         // the largest picture its 'hvcC' parameter sets code; empty when none
+    QSize coded;                         // what libheif decodes it at: the largest picture its 'hvcC'
+                                         // parameter sets code, or a grid's own output size; empty when unknown
     std::vector<std::string> transforms; // 'irot', 'imir' and 'clap' as its properties list them
     int rotation = 0;                    // its 'irot' in quarter turns counter-clockwise
     int mirrorAxis = -1;                 // its 'imir' axis; -1 when none

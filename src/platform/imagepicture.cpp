@@ -148,7 +148,8 @@ constexpr int kCodingSlack = 64;
 constexpr std::size_t kMaxGridTiles = 512;
 
 bool codedWithin(QSize coded, QSize declared) {
-    return coded.width() <= declared.width() + kCodingSlack && coded.height() <= declared.height() + kCodingSlack;
+    return coded.width() <= qint64(declared.width()) + kCodingSlack &&
+           coded.height() <= qint64(declared.height()) + kCodingSlack;
 }
 
 // Some writers (libheif 1.15 among them) declare a turned picture's size turned.
@@ -158,14 +159,15 @@ bool codedAsDeclared(const HeifItem& item) {
 }
 
 // The bytes decoding the item takes: its coded pictures, the picture they make (planes, and
-// interleaved RGBA unless it is reduced from its planes) and the picture handed on. Nothing when the item cannot be decoded safely:
-// libheif decodes each coded picture at the size its own stream says, whatever the file
-// declares, so any HEVC picture of the file that codes more than it declares refuses the file,
-// and only HEVC pictures and grids of them are decoded.
+// interleaved RGBA unless it is reduced from its planes) and the picture handed on. Nothing when
+// the item cannot be decoded safely: libheif decodes each coded picture at the size its own
+// stream says and each grid at the size its data says, whatever the file declares, so any HEVC
+// picture or grid of the file that decodes larger than it declares refuses the file, and only
+// HEVC pictures and grids of them are decoded.
 qint64 heifDecodeBytes(const std::map<std::uint32_t, HeifItem>& items, heif_item_id id, heif_image_handle* handle,
                        QSize target, bool fromPlanes) {
     for (const auto& [i, item] : items)
-        if (item.type == "hvc1" && !codedAsDeclared(item)) return 0;
+        if ((item.type == "hvc1" || item.type == "grid") && !codedAsDeclared(item)) return 0;
     const auto it = items.find(id);
     if (it == items.end()) return 0;
     qint64 codedPixels = 0;

@@ -50,50 +50,16 @@ std::set<std::uint32_t> pictureItems(const std::vector<unsigned char>& d, const 
     return ids;
 }
 
-// The extents of the given items, from 'iloc' read from the file at metaOffset (file offsets
-// only: construction method 0).
+// The file extents of the given items, from 'iloc' read from the file at metaOffset.
 std::vector<PictureExtent> itemExtents(const std::vector<unsigned char>& d, std::int64_t metaOffset, const Box& iloc,
                                        const std::set<std::uint32_t>& items) {
     std::vector<PictureExtent> ranges;
-    std::size_t p = iloc.contentStart;
-    auto need = [&](std::size_t n) { return p + n <= iloc.end; };
-    if (!need(6)) return ranges;
-    const int version = d[p];
-    p += 4;
-    const int offsetSize = d[p] >> 4, lengthSize = d[p] & 15, baseSize = d[p + 1] >> 4;
-    const int indexSize = version >= 1 ? (d[p + 1] & 15) : 0;
-    p += 2;
-    const int countBytes = version < 2 ? 2 : 4;
-    if (!need(countBytes)) return ranges;
-    const std::uint64_t count = bigEndian(&d[p], countBytes);
-    p += countBytes;
-    for (std::uint64_t i = 0; i < count; ++i) {
-        if (!need(countBytes)) break;
-        const auto id = std::uint32_t(bigEndian(&d[p], countBytes));
-        p += countBytes;
-        int method = 0;
-        if (version >= 1) {
-            if (!need(2)) break;
-            method = d[p + 1] & 15;
-            p += 2;
-        }
-        if (!need(2 + baseSize + 2)) break;
-        p += 2;
-        const std::uint64_t base = bigEndian(&d[p], baseSize);
-        p += baseSize;
-        const std::uint64_t extents = bigEndian(&d[p], 2);
-        p += 2;
-        for (std::uint64_t e = 0; e < extents; ++e) {
-            if (!need(std::size_t(indexSize + offsetSize + lengthSize))) return ranges;
-            p += indexSize;
-            const std::uint64_t offset = bigEndian(&d[p], offsetSize);
-            p += offsetSize;
-            const std::uint64_t length = bigEndian(&d[p], lengthSize);
-            if (method == 0 && length > 1 && items.count(id))
-                ranges.push_back({std::int64_t(base + offset), std::int64_t(base + offset + length),
-                                  metaOffset + std::int64_t(p), lengthSize});
-            p += lengthSize;
-        }
+    for (const auto& [id, location] : itemLocations(d, iloc)) {
+        if (location.method != 0 || !items.count(id)) continue;
+        for (const ItemExtent& e : location.extents)
+            if (e.length > 1)
+                ranges.push_back({std::int64_t(e.offset), std::int64_t(e.offset + e.length),
+                                  metaOffset + std::int64_t(e.lengthAt), e.lengthSize});
     }
     return ranges;
 }

@@ -286,13 +286,16 @@ constexpr double kDecodeLimitSeconds = 1.5;
 }  // namespace
 
 // Files of a few kilobytes that make a decoder take gigabytes: a HEVC picture coded far larger
-// than its declared size, a grid of 784 tiles that all name one tile, a progressive JPEG that
-// claims 14000 x 14000 pixels (on its own and as a photo's stored thumbnail). Each is refused
+// than its declared size, a grid of 784 tiles that all name one tile, a grid of four small
+// tiles whose own data names a 26725 x 26979 picture, a progressive JPEG that claims
+// 14000 x 14000 pixels (on its own and as a photo's stored thumbnail). Each is refused
 // (or passed over for the photo's own picture) within the limits, as thumbnail and as preview.
 TEST_F(Pictures, DecodeBombsStayWithinTheLimits) {
     ASSERT_TRUE(fixtures::makeHeic(path("coded.heic"), {}, QSize(4096, 4096)));
     ASSERT_TRUE(fixtures::claimPixelSize(path("coded.heic"), QSize(64, 64)));
     ASSERT_TRUE(fixtures::makeTiledHeic(path("grid.heic"), QSize(28, 28), {}, QSize(500, 500)));
+    ASSERT_TRUE(fixtures::makeTiledHeic(path("gridoutput.heic"), QSize(2, 2), {}, QSize(16, 16), QSize(26725, 26979)));
+    ASSERT_EQ(ImageSource(path("gridoutput.heic")).pixelSize(), QSize(32, 32));
     QImage small(64, 64, QImage::Format_RGB32);
     small.fill(Qt::gray);
     QImageWriter writer(path("progressive.jpg"), "jpeg");
@@ -302,12 +305,13 @@ TEST_F(Pictures, DecodeBombsStayWithinTheLimits) {
     ASSERT_TRUE(makeMarkedJpeg(path("thumbprogressive.jpg"), QSize(640, 480)));
     ASSERT_TRUE(fixtures::runExiftool(path("thumbprogressive.jpg"),
                                       {"-ThumbnailImage<=" + path("progressive.jpg"), "-Orientation#=1"}));
-    for (const char* name : {"coded.heic", "grid.heic", "progressive.jpg"})
+    for (const char* name : {"coded.heic", "grid.heic", "gridoutput.heic", "progressive.jpg"})
         ASSERT_LT(QFileInfo(path(name)).size(), 40000) << name;
     ASSERT_EQ(ImageSource(path("grid.heic")).pixelSize(), QSize(14000, 14000));
 
     struct Case { const char* name; int shown; };
-    for (const Case& c : {Case{"coded.heic", 0}, {"grid.heic", 0}, {"progressive.jpg", 0}, {"thumbprogressive.jpg", 2}}) {
+    for (const Case& c : {Case{"coded.heic", 0}, {"grid.heic", 0}, {"gridoutput.heic", 0}, {"progressive.jpg", 0},
+                          {"thumbprogressive.jpg", 2}}) {
         SCOPED_TRACE(c.name);
         const QString file = path(c.name);
         const DecodeCost cost = costInChild([&] {
@@ -318,6 +322,36 @@ TEST_F(Pictures, DecodeBombsStayWithinTheLimits) {
         EXPECT_EQ(cost.shown, c.shown);
         EXPECT_LT(cost.mebibytes, kDecodeLimitMebibytes);
         EXPECT_LT(cost.seconds, 2 * kDecodeLimitSeconds);  // two decodes
+    }
+}
+
+// A grid's data is read wherever 'iloc' puts it: in the 'meta' box's 'idat', as phones write it,
+// the grid shows. A grid whose data is empty or runs beyond the file, or a file with an item
+// that declares a width beyond what a picture holds, is no picture, and costs nothing.
+TEST_F(Pictures, AGridIsReadWhereverItsDataLies) {
+    const QSize tile(64, 64);
+    ASSERT_TRUE(fixtures::makeTiledHeic(path("idat.heic"), QSize(2, 2), {}, tile, {}, true));
+    ASSERT_TRUE(fixtures::makeTiledHeic(path("empty.heic"), QSize(2, 2), {}, tile, {}, true));
+    ASSERT_TRUE(fixtures::setItemLength(path("empty.heic"), 1, 0));
+    ASSERT_TRUE(fixtures::makeTiledHeic(path("beyond.heic"), QSize(2, 2), {}, tile));
+    ASSERT_TRUE(fixtures::setItemLength(path("beyond.heic"), 1, 0xfffffff0u));
+    // Found by the fuzzer: an item that declares a width of 4278190144 beside a grid.
+    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("TARVOLEN_SOURCE_DIR") + "/tests/fuzz/regressions/declared-width-overflow.heic",
+                            path("wide.heic")));
+    EXPECT_EQ(ImageSource(path("idat.heic")).pixelSize(), QSize(128, 128));
+
+    struct Case { const char* name; int shown; };
+    for (const Case& c : {Case{"idat.heic", 2}, {"empty.heic", 0}, {"beyond.heic", 0}, {"wide.heic", 0}}) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(c.name);
+        const DecodeCost cost = costInChild([&] {
+            const QImage thumb = loadpicturefast(file);
+            const QImage preview = loadpicture(file, QSize(396, 222));
+            return int(!thumb.isNull()) + int(!preview.isNull());
+        });
+        EXPECT_EQ(cost.shown, c.shown);
+        EXPECT_LT(cost.mebibytes, kDecodeLimitMebibytes);
+        EXPECT_LT(cost.seconds, 2 * kDecodeLimitSeconds);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTransform>
 #include <libheif/heif.h>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -32,10 +33,12 @@ bool claimJpegSize(QByteArray& bytes, QSize claimed) {
     return found;
 }
 
-bool claimHeifSize(QByteArray& bytes, QSize claimed) {
+bool claimHeifSize(QByteArray& bytes, QSize claimed, int only) {
     bool found = false;
-    for (qsizetype at = bytes.indexOf("ispe"); at >= 0; at = bytes.indexOf("ispe", at + 4)) {
+    int n = 0;
+    for (qsizetype at = bytes.indexOf("ispe"); at >= 0; at = bytes.indexOf("ispe", at + 4), ++n) {
         if (at + 16 > bytes.size()) break;
+        if (only >= 0 && n != only) continue;
         putBigEndian(bytes, at + 8, quint32(claimed.width()), 4);
         putBigEndian(bytes, at + 12, quint32(claimed.height()), 4);
         found = true;
@@ -143,7 +146,8 @@ const Box* childOf(const std::vector<Box>& boxes, const char* type) {
 
 }  // namespace
 
-bool makeTiledHeic(const QString& path, QSize tiles, const QString& dateTimeDigitized, QSize tileSize) {
+bool makeTiledHeic(const QString& path, QSize tiles, const QString& dateTimeDigitized, QSize tileSize,
+                   QSize outputSize, bool gridInIdat) {
     const int count = tiles.width() * tiles.height();
     const bool withExif = !dateTimeDigitized.isEmpty();
     if (tiles.width() < 1 || tiles.height() < 1 || tiles.width() > 256 || tiles.height() > 256 || count + 2 > 0xffff)
@@ -153,9 +157,12 @@ bool makeTiledHeic(const QString& path, QSize tiles, const QString& dateTimeDigi
     const QByteArray coded = topLevelBox(tileFile, "mdat");
     if (hvcC.isEmpty() || coded.isEmpty()) return false;
     const QByteArray exif = withExif ? exifBlock(dateTimeDigitized) : QByteArray();
+    const QSize output = outputSize.isEmpty() ? QSize(tiles.width() * tileSize.width(), tiles.height() * tileSize.height())
+                                              : outputSize;
+    const int sizeBytes = std::max(output.width(), output.height()) > 0xffff ? 4 : 2;
     QByteArray grid;
-    appendBig(grid, 0, 2).append(char(tiles.height() - 1)).append(char(tiles.width() - 1));
-    appendBig(appendBig(grid, quint32(tiles.width() * tileSize.width()), 2), quint32(tiles.height() * tileSize.height()), 2);
+    grid.append('\0').append(char(sizeBytes == 4 ? 1 : 0)).append(char(tiles.height() - 1)).append(char(tiles.width() - 1));
+    appendBig(appendBig(grid, quint32(output.width()), sizeBytes), quint32(output.height()), sizeBytes);
 
     // Items: the grid 1, the tiles 2..count+1, the EXIF block count+2.
     const quint32 exifId = quint32(count + 2);
@@ -171,13 +178,14 @@ bool makeTiledHeic(const QString& path, QSize tiles, const QString& dateTimeDigi
             appendBig(appendBig(e, id, 2), 0, 2).append(type, 4).append('\0');
             infos += fullBox("infe", 2, flags, e);
         };
-        auto location = [&](quint32 id, quint32 offset, quint32 length) {
-            appendBig(appendBig(appendBig(appendBig(locations, id, 2), 0, 2), 0, 2), 1, 2);
+        auto location = [&](quint32 id, quint32 offset, quint32 length, int method = 0) {
+            appendBig(appendBig(appendBig(appendBig(locations, id, 2), quint32(method), 2), 0, 2), 1, 2);
             appendBig(appendBig(locations, offset, 4), length, 4);
         };
-        const quint32 codedAt = dataStart + quint32(grid.size()), exifAt = codedAt + quint32(coded.size());
+        const quint32 codedAt = dataStart + quint32(gridInIdat ? 0 : grid.size());
+        const quint32 exifAt = codedAt + quint32(coded.size());
         info(1, "grid", 0);
-        location(1, dataStart, quint32(grid.size()));
+        location(1, gridInIdat ? 0 : dataStart, quint32(grid.size()), gridInIdat ? 1 : 0);
         appendBig(appendBig(dimg, 1, 2), quint32(count), 2);
         appendBig(associations, 1, 2).append(char(1)).append(char(3));
         for (int i = 0; i < count; ++i) {
@@ -207,13 +215,13 @@ bool makeTiledHeic(const QString& path, QSize tiles, const QString& dateTimeDigi
         return fullBox("meta", 0, 0,
                        fullBox("hdlr", 0, 0, hdlr) + fullBox("pitm", 0, 0, pitm) + fullBox("iinf", 0, 0, iinf) +
                            fullBox("iref", 0, 0, references) + box("iprp", ipco + fullBox("ipma", 0, 0, ipma)) +
-                           fullBox("iloc", 1, 0, iloc));
+                           fullBox("iloc", 1, 0, iloc) + (gridInIdat ? box("idat", grid) : QByteArray()));
     };
     QByteArray ftyp("heic", 4);
     appendBig(ftyp, 0, 4).append("mif1heic", 8);
     const QByteArray head = box("ftyp", ftyp);
     const quint32 dataStart = quint32(head.size() + meta(0).size() + 8);
-    const QByteArray file = head + meta(dataStart) + box("mdat", grid + coded + exif);
+    const QByteArray file = head + meta(dataStart) + box("mdat", (gridInIdat ? QByteArray() : grid) + coded + exif);
     QFile out(path);
     return out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(file) == file.size();
 }
@@ -288,13 +296,35 @@ bool makeHeicTurnedByContainer(const QString& path, const QImage& upright, int o
     return ok && heif_context_write_to_file(ctx.get(), QFile::encodeName(path).constData()).code == heif_error_Ok;
 }
 
-bool claimPixelSize(const QString& path, QSize claimed) {
+bool claimPixelSize(const QString& path, QSize claimed, int only) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return false;
     QByteArray bytes = file.readAll();
     file.close();
     const bool heif = bytes.mid(4, 4) == "ftyp";
-    if (!(heif ? claimHeifSize(bytes, claimed) : claimJpegSize(bytes, claimed))) return false;
+    if (!(heif ? claimHeifSize(bytes, claimed, only) : claimJpegSize(bytes, claimed))) return false;
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+bool setItemLength(const QString& path, std::uint32_t item, quint64 length) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    QByteArray bytes = file.readAll();
+    file.close();
+    const std::vector<unsigned char> d(bytes.begin(), bytes.end());
+    const std::vector<Box> top = boxesIn(d, 0, d.size());
+    const Box* meta = childOf(top, "meta");
+    if (!meta) return false;
+    const std::vector<Box> inMeta = boxesIn(d, meta->contentStart + 4, meta->end);
+    const Box* iloc = childOf(inMeta, "iloc");
+    if (!iloc) return false;
+    const auto locations = itemLocations(d, *iloc);
+    const auto it = locations.find(item);
+    if (it == locations.end() || it->second.extents.empty()) return false;
+    const ItemExtent& e = it->second.extents.front();
+    if (e.lengthSize < 8 && length >> (8 * e.lengthSize)) return false;
+    for (int i = 0; i < e.lengthSize; ++i)
+        bytes[qsizetype(e.lengthAt) + i] = char((length >> (8 * (e.lengthSize - 1 - i))) & 0xff);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
