@@ -114,8 +114,11 @@ bool boxesFillTheFile(const QByteArray& bytes) {
 
 QString recoveryCopyPath(const QString& path) { return besidePhoto(path, ".tarvolen-old"); }
 
+QString swapFilePath(const QString& path) { return besidePhoto(path, ".tarvolen-new"); }
+
 bool restoreInterruptedWrite(const QString& path) {
     ::unlink(native(savingPath(path)).constData());  // a copy cut short: the photo was not touched
+    ::unlink(native(swapFilePath(path)).constData());  // a swap cut short before its rename: the same
     const QString copyPath = recoveryCopyPath(path);
     const QByteArray copyName = native(copyPath);
     struct stat copyStat {};

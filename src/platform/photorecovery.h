@@ -16,6 +16,9 @@ struct PhotoWriteError : std::runtime_error {
 // The hidden name of the photo's recovery copy.
 QString recoveryCopyPath(const QString& path);
 
+// The hidden name a new photo has beside the old one until it is swapped in.
+QString swapFilePath(const QString& path);
+
 // Puts back the photo from its recovery copy, if an interrupted write left one, and removes the
 // copy. False when a copy is there and could not be put back: the photo may be torn.
 bool restoreInterruptedWrite(const QString& path);

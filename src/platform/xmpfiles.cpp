@@ -98,10 +98,7 @@ void syncFolder(const QByteArray& folder) {
 }
 
 // The name our new file has beside the photo until the swap, where it cannot stay unnamed.
-QByteArray newFileName(const QString& path) {
-    const QFileInfo info(path);
-    return native(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".tarvolen-new"));
-}
+QByteArray newFileName(const QString& path) { return native(swapFilePath(path)); }
 
 // A new, still unnamed file in the folder (O_TMPFILE); -1 where the file system has none.
 int unnamedFile(const QByteArray& folder) {

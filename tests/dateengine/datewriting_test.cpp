@@ -847,6 +847,7 @@ TEST_F(DateWriting, AWriteKilledHalfwayIsUndoneByTheNextAccess) {
         ASSERT_TRUE(setFileModificationDate(p, DateValue{2010, 1, 1, 0, 0, 0}));
         const QByteArray old = contents(p);
         saveRecoveryCopy(p, old);
+        ASSERT_TRUE(writeFile(swapFilePath(p), old.left(100)));  // a swap killed before its rename
         QByteArray torn = old;
         torn.replace(torn.size() / 2, 64, QByteArray(64, '\0'));
         ASSERT_TRUE(writeFile(p, torn.left(torn.size() - 10)));

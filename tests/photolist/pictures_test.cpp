@@ -6,6 +6,7 @@
 #include "support/fixtures.h"
 #include "support/pipeguard.h"
 #include "support/qtprint.h"
+#include "support/selfchild.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -19,6 +20,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <atomic>
+#include <cstdio>
 #include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -254,29 +256,37 @@ struct DecodeCost {
     long mebibytes = 0;
 };
 
-DecodeCost costInChild(const std::function<int()>& decode) {
-    int fds[2];
-    if (pipe(fds) != 0) return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        rusage before{}, after{};
-        getrusage(RUSAGE_SELF, &before);
-        QElapsedTimer clock;
-        clock.start();
-        DecodeCost cost;
-        cost.shown = decode();
-        cost.seconds = clock.nsecsElapsed() / 1e9;
-        getrusage(RUSAGE_SELF, &after);
-        cost.mebibytes = (after.ru_maxrss - before.ru_maxrss) / 1024;
-        (void)!write(fds[1], &cost, sizeof cost);
-        _exit(0);
-    }
-    close(fds[1]);
+// What a child decodes: on each of `threads` threads, `rounds` times, the thumbnail (counted
+// when it shows, and with `upright` only when it shows its red corner where it belongs) and/or
+// the preview of the file.
+struct DecodeJob {
+    QString file;
+    bool thumbnail = true, preview = false, upright = false;
+    int threads = 1, rounds = 1;
+};
+
+const char* kDecodeJobVariable = "TARVOLEN_DECODE_JOB";
+
+// The child is this test program started afresh (a fork would inherit Qt's image-scaling
+// thread pool without its threads, and wait on it for ever).
+DecodeCost costInChild(const DecodeJob& job) {
+    const QByteArray spec = QFile::encodeName(job.file) + "|" + QByteArray::number(int(job.thumbnail)) + "|" +
+                            QByteArray::number(int(job.preview)) + "|" + QByteArray::number(int(job.upright)) + "|" +
+                            QByteArray::number(job.threads) + "|" + QByteArray::number(job.rounds);
+    const SelfChild child =
+        startSelf("PicturesChild.*", {QByteArray(kDecodeJobVariable) + "="}, {QByteArray(kDecodeJobVariable) + "=" + spec});
     DecodeCost cost;
-    if (pid < 0 || read(fds[0], &cost, sizeof cost) != sizeof cost) cost = {};
-    close(fds[0]);
-    if (pid > 0) waitpid(pid, nullptr, 0);
+    if (child.pid < 0) return cost;
+    QByteArray output;
+    char buffer[4096];
+    for (ssize_t n; (n = read(child.output, buffer, sizeof buffer)) > 0;) output.append(buffer, n);
+    close(child.output);
+    waitpid(child.pid, nullptr, 0);
+    for (const QByteArray& line : output.split('\n'))
+        if (line.startsWith("decodecost ")) {
+            const QList<QByteArray> f = line.split(' ');
+            if (f.size() == 4) cost = {f[1].toInt(), f[2].toDouble(), f[3].toLong()};
+        }
     return cost;
 }
 
@@ -314,11 +324,7 @@ TEST_F(Pictures, DecodeBombsStayWithinTheLimits) {
                           {"thumbprogressive.jpg", 2}}) {
         SCOPED_TRACE(c.name);
         const QString file = path(c.name);
-        const DecodeCost cost = costInChild([&] {
-            const QImage thumb = loadpicturefast(file);
-            const QImage preview = loadpicture(file, QSize(396, 222));
-            return int(!thumb.isNull() && redCorner(thumb) == 0) + int(!preview.isNull());
-        });
+        const DecodeCost cost = costInChild({file, true, true, true});
         EXPECT_EQ(cost.shown, c.shown);
         EXPECT_LT(cost.mebibytes, kDecodeLimitMebibytes);
         EXPECT_LT(cost.seconds, 2 * kDecodeLimitSeconds);  // two decodes
@@ -344,11 +350,7 @@ TEST_F(Pictures, AGridIsReadWhereverItsDataLies) {
     for (const Case& c : {Case{"idat.heic", 2}, {"empty.heic", 0}, {"beyond.heic", 0}, {"wide.heic", 0}}) {
         SCOPED_TRACE(c.name);
         const QString file = path(c.name);
-        const DecodeCost cost = costInChild([&] {
-            const QImage thumb = loadpicturefast(file);
-            const QImage preview = loadpicture(file, QSize(396, 222));
-            return int(!thumb.isNull()) + int(!preview.isNull());
-        });
+        const DecodeCost cost = costInChild({file, true, true});
         EXPECT_EQ(cost.shown, c.shown);
         EXPECT_LT(cost.mebibytes, kDecodeLimitMebibytes);
         EXPECT_LT(cost.seconds, 2 * kDecodeLimitSeconds);
@@ -365,23 +367,18 @@ TEST_F(Pictures, LargePhotosShowWithinTheLimitsFourAtOnce) {
     for (const char* name : {"phone.heic", "camera.jpg"}) {
         SCOPED_TRACE(name);
         const QString file = path(name);
-        const DecodeCost one = costInChild([&] { return int(!loadpicture(file, QSize(396, 222)).isNull()); });
+        const DecodeCost one = costInChild({file, false, true});
         EXPECT_EQ(one.shown, 1);
         // Alone it decodes in about a second; the bound leaves room for a machine busy with other work.
         if (!fixtures::kSanitized) {
             EXPECT_LT(one.seconds, 3 * kDecodeLimitSeconds);
             EXPECT_LT(one.mebibytes, kDecodeLimitMebibytes);
         }
-        const DecodeCost four = costInChild([&] {
-            std::atomic<int> shown = 0;
-            std::vector<std::thread> decoders;
-            for (int i = 0; i < 4; ++i)
-                decoders.emplace_back([&] { shown += int(!loadpicturefast(file).isNull()); });
-            for (std::thread& t : decoders) t.join();
-            return shown.load();
-        });
+        const DecodeCost four = costInChild({file, true, false, false, 4});
         EXPECT_EQ(four.shown, 4);
-        if (!fixtures::kSanitized) EXPECT_LT(four.mebibytes, kDecodeLimitMebibytes);
+        if (!fixtures::kSanitized) {
+            EXPECT_LT(four.mebibytes, kDecodeLimitMebibytes);
+        }
     }
 }
 
@@ -417,16 +414,37 @@ TEST_F(Pictures, AScreenfulOfLargeHeicsStaysSmall) {
     ASSERT_EQ(thumb.size(), QSize(120, 89));
     EXPECT_EQ(redCorner(thumb), 0);
     EXPECT_GT(qGray(thumb.pixel(100, 70)), 235);  // the white stays white
-    const DecodeCost screenful = costInChild([&] {
-        std::atomic<int> shown = 0;
-        std::vector<std::thread> decoders;
-        for (int i = 0; i < 4; ++i)
-            decoders.emplace_back([&] {
-                for (int row = 0; row < 3; ++row) shown += int(!loadpicturefast(file).isNull());
-            });
-        for (std::thread& t : decoders) t.join();
-        return shown.load();
-    });
+    const DecodeCost screenful = costInChild({file, true, false, false, 4, 3});
     EXPECT_EQ(screenful.shown, 12);
-    if (!fixtures::kSanitized) EXPECT_LT(screenful.mebibytes, 140);
+    if (!fixtures::kSanitized) {
+        EXPECT_LT(screenful.mebibytes, 140);
+    }
+}
+
+// The child's side of costInChild: skipped unless started by it.
+TEST(PicturesChild, Decodes) {
+    const QList<QByteArray> f = qgetenv(kDecodeJobVariable).split('|');
+    if (f.size() != 6) GTEST_SKIP() << "run only as a child of the decode-cost tests";
+    const DecodeJob job{QFile::decodeName(f[0]), f[1] == "1", f[2] == "1", f[3] == "1", f[4].toInt(), f[5].toInt()};
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    QElapsedTimer clock;
+    clock.start();
+    std::atomic<int> shown = 0;
+    std::vector<std::thread> decoders;
+    for (int t = 0; t < job.threads; ++t)
+        decoders.emplace_back([&] {
+            for (int r = 0; r < job.rounds; ++r) {
+                if (job.thumbnail) {
+                    const QImage thumb = loadpicturefast(job.file);
+                    shown += int(!thumb.isNull() && (!job.upright || redCorner(thumb) == 0));
+                }
+                if (job.preview) shown += int(!loadpicture(job.file, QSize(396, 222)).isNull());
+            }
+        });
+    for (std::thread& t : decoders) t.join();
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    getrusage(RUSAGE_SELF, &after);
+    std::printf("\ndecodecost %d %g %ld\n", shown.load(), seconds, long((after.ru_maxrss - before.ru_maxrss) / 1024));
+    std::fflush(stdout);
 }

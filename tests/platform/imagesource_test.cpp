@@ -173,7 +173,9 @@ TEST(ImageSource, AHeicOfManyGridTilesIsCheckedQuickly) {
         QElapsedTimer timer;
         timer.start();
         const ImageSource image(p);
-        if (!fixtures::kSanitized) EXPECT_LT(timer.elapsed(), 500);
+        if (!fixtures::kSanitized) {
+            EXPECT_LT(timer.elapsed(), 500);
+        }
         EXPECT_EQ(image.isReadable(), c.readable);
         if (c.readable) {
             EXPECT_EQ(image.pixelSize(), QSize(c.side * 16, c.side * 16));
