@@ -5,6 +5,7 @@
 #include "platform/processexit.h"
 #include "dateengine/exiftool.h"
 #include "mainwindow/settings.h"
+#include "mainwindow/userdialogs.h"
 #include "platform/paths.h"
 #include "platform/preferences.h"
 #include "platform/process.h"
@@ -15,8 +16,6 @@
 #include <algorithm>
 #include <QEvent>
 #include <QFileInfo>
-#include <QMessageBox>
-#include <QPushButton>
 
 // ---- The main window's own events ----
 
@@ -93,14 +92,7 @@ void mainmodule::Event_Activated() {
 
 bool mainmodule::Event_CancelClosing() {
     savesettings();
-    QMessageBox question(QMessageBox::Question, QString(), QStringLiteral("Did You Want to Exit ?"));
-    QPushButton* yes = question.addButton(QStringLiteral("Yes"), QMessageBox::AcceptRole);
-    QPushButton* no = question.addButton(QStringLiteral("No"), QMessageBox::RejectRole);
-    question.setDefaultButton(yes);
-    question.setEscapeButton(no);
-    question.setWindowModality(Qt::ApplicationModal);
-    question.exec();
-    if (question.clickedButton() == static_cast<QAbstractButton*>(yes)) exitProcess(0);
+    if (userDialogs().askQuestion(nullptr, QStringLiteral("Did You Want to Exit ?"))) exitProcess(0);
     return true;
 }
 
