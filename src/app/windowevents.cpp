@@ -7,7 +7,6 @@
 #include "mainwindow/settings.h"
 #include "mainwindow/userdialogs.h"
 #include "platform/paths.h"
-#include "platform/preferences.h"
 #include "platform/process.h"
 #include "run/progresswindow.h"
 #include "mainwindow/mainmodule.h"
@@ -61,12 +60,11 @@ void mainmodule::Event_Opening() {
 
     // The old-style layout's backup pair is restored from its own keys, as saved: else the
     // box and field the user sees would differ from what was saved under them.
-    const Preferences prefs;
-    enablebackup1->setValue(readBooleanSetting(prefs, enablebackup1Setting));
-    backupfolder1->setTextValue(readSaveinSetting(prefs, "savein1"));
+    using S = WindowSetting;
     if (!app->forappstore) {
-        backupfolder->setTextValue(readSaveinSetting(prefs));
+        readSettings(*this, {S::enablebackup1, S::savein1, S::savein});
     } else {
+        readSettings(*this, {S::enablebackup1, S::savein1});
         const ScopedFolderRestore restored = restoreScopedFolder(*tf);
         if (restored.found) {
             scopedfolder = restored.bookmark;
