@@ -4,6 +4,7 @@
 #include "app/shellservices.h"
 #include "mainwindow/mainmodule.h"
 #include "platform/paths.h"
+#include "platform/singleinstance.h"
 
 #include <QDate>
 #include <QGuiApplication>
@@ -12,7 +13,7 @@
 #include <stdexcept>
 
 namespace {
-About* current = nullptr;
+SingleInstance<About> current;
 constexpr Anchors LT = AnchorLeft | AnchorTop;
 constexpr Anchors LB = AnchorLeft | AnchorBottom;
 constexpr Anchors TR = AnchorTop | AnchorRight;
@@ -43,15 +44,11 @@ const std::vector<ControlRow>& About::designLayout() {
 }
 
 About& About::instance() {
-    if (!current) {
-        current = new About;
-        current->show();
-    }
-    return *current;
+    return current.get([] { return new About; }, [](About& about) { about.show(); });
 }
 
 bool About::exists() {
-    return current != nullptr;
+    return current.exists();
 }
 
 About::About() : QWidget(mainmodule::exists() ? &mainmodule::instance() : nullptr) {
@@ -83,7 +80,7 @@ About::About() : QWidget(mainmodule::exists() ? &mainmodule::instance() : nullpt
 }
 
 About::~About() {
-    if (current == this) current = nullptr;
+    current.forget(this);
 }
 
 void About::Show() {

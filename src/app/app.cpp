@@ -6,7 +6,6 @@
 #include "mainwindow/mainmodule.h"
 #include "mainwindow/settings.h"
 #include "platform/paths.h"
-#include "platform/preferences.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -71,25 +70,13 @@ void App::Event_Closing() {
     exitProcess(0);
 }
 
-namespace {
-
-// The key rule: a stored Boolean goes into the control unchanged, anything else puts the default.
-template <class Control>
-void applyBooleanSetting(const BooleanSetting& setting, Control* control) {
-    control->setValue(readBooleanSetting(Preferences(), setting));
-}
-
-}  // namespace
-
 void App::loadsettings() {
     loadsettings(mainmodule::instance());
 }
 
 void App::loadsettings(mainmodule& w) {
-    applyBooleanSetting(loadpreviewcheckSetting, w.loadpreviewcheck);
-    applyBooleanSetting(enablebackupSetting, w.enablebackup);
-    applyBooleanSetting(newoldstyleSetting, w.newoldstyle);
-    applyBooleanSetting(domultithreadSetting, w.domultithread);
+    using S = WindowSetting;
+    readSettings(w, {S::loadpreviewcheck, S::enablebackup, S::newoldstyle, S::domultithread});
 }
 
 void App::Event_Opening() {
@@ -98,9 +85,8 @@ void App::Event_Opening() {
     qApp->setQuitOnLastWindowClosed(true);
     if (QAction* check = menus->item("HelpCheckforUpdates")) check->setVisible(!forappstore);
     w.fx = applicationSupportFolder();
-    applyBooleanSetting(loadpreviewcheckSetting, w.loadpreviewcheck);
-    applyBooleanSetting(enablebackupSetting, w.enablebackup);
-    applyBooleanSetting(domultithreadSetting, w.domultithread);
+    using S = WindowSetting;
+    readSettings(w, {S::loadpreviewcheck, S::enablebackup, S::domultithread});
     CheckforUpdates(false);
 }
 

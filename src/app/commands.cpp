@@ -62,7 +62,7 @@ void performCommandStep(mainmodule& w, Step step) {
         case Step::confirmdoupdate: w.confirmdoupdate(w.currentrow); return;
         case Step::startRunning: UpdateRun::of(w).markRunning(); return;
         case Step::nothingToProcess:
-            shellServices().notice(QStringLiteral("Nothing to Process"));
+            shellNotice(QStringLiteral("Nothing to Process"));
             UpdateRun::of(w).abandon();
             return;
         case Step::emptyRunLists: UpdateRun::of(w).emptyRunLists(); return;

@@ -35,7 +35,7 @@ bool App::_AboutItem_Action() {
 bool App::_HelpMenuItem_Action() {
     const QString manual = resourcesFolder() + QStringLiteral("/tarvolen.pdf");
     if (QFileInfo(manual).isFile() && !shellServices().openUrl(QUrl::fromLocalFile(manual)))
-        shellServices().notice(manualNotOpenedNotice(manual));
+        shellNotice(manualNotOpenedNotice(manual));
     return true;
 }
 
@@ -56,7 +56,7 @@ QString mailNotOpenedNotice(const QString& supportAddress, const QString& appNam
 bool App::_ContactUsItem_Action() {
     const QString address = QStringLiteral(TARVOLEN_SUPPORT_ADDRESS);
     if (!shellServices().openUrl(QUrl(contactLink(address, justappname))))
-        shellServices().notice(mailNotOpenedNotice(address, justappname));
+        shellNotice(mailNotOpenedNotice(address, justappname));
     return true;
 }
 
@@ -98,11 +98,11 @@ void App::reportUpdate(const QString& reply, const QString& local, bool verbose)
     switch (outcome) {
         case UpdateOutcome::Unreachable:
             if (verbose)
-                shellServices().notice(
+                shellNotice(
                     QStringLiteral("Our Update Server cannot be reached at the moment. Please try again later"));
             break;
         case UpdateOutcome::UpToDate:
-            if (verbose) shellServices().notice(QStringLiteral("You are currently up to date"));
+            if (verbose) shellNotice(QStringLiteral("You are currently up to date"));
             break;
         case UpdateOutcome::Newer:
             // The address opened is the build's, whatever the reply held.

@@ -5,8 +5,8 @@
 #include "platform/processexit.h"
 #include "dateengine/exiftool.h"
 #include "mainwindow/settings.h"
+#include "mainwindow/userdialogs.h"
 #include "platform/paths.h"
-#include "platform/preferences.h"
 #include "platform/process.h"
 #include "run/progresswindow.h"
 #include "mainwindow/mainmodule.h"
@@ -15,8 +15,6 @@
 #include <algorithm>
 #include <QEvent>
 #include <QFileInfo>
-#include <QMessageBox>
-#include <QPushButton>
 
 // ---- The main window's own events ----
 
@@ -62,12 +60,11 @@ void mainmodule::Event_Opening() {
 
     // The old-style layout's backup pair is restored from its own keys, as saved: else the
     // box and field the user sees would differ from what was saved under them.
-    const Preferences prefs;
-    enablebackup1->setValue(readBooleanSetting(prefs, enablebackup1Setting));
-    backupfolder1->setTextValue(readSaveinSetting(prefs, "savein1"));
+    using S = WindowSetting;
     if (!app->forappstore) {
-        backupfolder->setTextValue(readSaveinSetting(prefs));
+        readSettings(*this, {S::enablebackup1, S::savein1, S::savein});
     } else {
+        readSettings(*this, {S::enablebackup1, S::savein1});
         const ScopedFolderRestore restored = restoreScopedFolder(*tf);
         if (restored.found) {
             scopedfolder = restored.bookmark;
@@ -93,14 +90,7 @@ void mainmodule::Event_Activated() {
 
 bool mainmodule::Event_CancelClosing() {
     savesettings();
-    QMessageBox question(QMessageBox::Question, QString(), QStringLiteral("Did You Want to Exit ?"));
-    QPushButton* yes = question.addButton(QStringLiteral("Yes"), QMessageBox::AcceptRole);
-    QPushButton* no = question.addButton(QStringLiteral("No"), QMessageBox::RejectRole);
-    question.setDefaultButton(yes);
-    question.setEscapeButton(no);
-    question.setWindowModality(Qt::ApplicationModal);
-    question.exec();
-    if (question.clickedButton() == static_cast<QAbstractButton*>(yes)) exitProcess(0);
+    if (userDialogs().askQuestion(nullptr, QStringLiteral("Did You Want to Exit ?"))) exitProcess(0);
     return true;
 }
 

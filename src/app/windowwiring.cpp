@@ -10,14 +10,13 @@ mainmodule& mainmodule::instance() {
 }
 
 mainmodule& mainmodule::instanceWith(const std::function<void(mainmodule&)>& beforeOpening) {
-    if (!registered) {
-        // Registered before its controls are made, so a reference made while they are made and
-        // opened finds this window rather than making a second one.
-        registered = new mainmodule(Unbuilt{});
-        registered->build();
-        registered->open(beforeOpening);
-    }
-    return *registered;
+    // Registered before its controls are made, so a reference made while they are made and
+    // opened finds this window rather than making a second one.
+    return registered.get([] { return new mainmodule(Unbuilt{}); },
+                          [&](mainmodule& w) {
+                              w.build();
+                              w.open(beforeOpening);
+                          });
 }
 
 void mainmodule::open(const std::function<void(mainmodule&)>& afterBinding) {

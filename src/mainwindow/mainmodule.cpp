@@ -13,14 +13,14 @@ struct mainmodule::Built {
     LayoutRegistry layout;
 };
 
-mainmodule* mainmodule::registered = nullptr;
+SingleInstance<mainmodule> mainmodule::registered;
 
 bool mainmodule::exists() {
-    return registered != nullptr;
+    return registered.exists();
 }
 
 mainmodule* mainmodule::existing() {
-    return registered;
+    return registered.existing();
 }
 
 mainmodule::mainmodule() : mainmodule(Unbuilt{}) {
@@ -66,7 +66,7 @@ void mainmodule::centreOnScreen() {
 }
 
 mainmodule::~mainmodule() {
-    if (registered == this) registered = nullptr;
+    registered.forget(this);
     // Workers still running finish their photo before the window's state goes away.
     undothread.join();
     processThread1.join();

@@ -11,6 +11,7 @@
 #include "platform/datetimecontrols.h"
 #include "platform/datevalue.h"
 #include "platform/guarded.h"
+#include "platform/singleinstance.h"
 #include "platform/widgets.h"
 
 #include <QMainWindow>
@@ -275,7 +276,7 @@ private:
     explicit mainmodule(Unbuilt);  // the state with its defaults, no controls yet
     void build();                  // the frame and the controls
 
-    static mainmodule* registered;
+    static SingleInstance<mainmodule> registered;
     // Each subsystem binds its handlers to the controls here (src/app/windowwiring.cpp).
     void bindSubsystemHandlers();
     void runOpenHandlers();

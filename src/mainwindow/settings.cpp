@@ -18,6 +18,27 @@ QString readSaveinSetting(const Preferences& prefs, const char* key) {
     return prefs.textValue(key).value_or(QString());
 }
 
+void readSettings(mainmodule& w, std::initializer_list<WindowSetting> which) {
+    const Preferences prefs;
+    for (const WindowSetting s : which) {
+        switch (s) {
+            case WindowSetting::loadpreviewcheck:
+                w.loadpreviewcheck->setValue(readBooleanSetting(prefs, loadpreviewcheckSetting));
+                break;
+            case WindowSetting::enablebackup: w.enablebackup->setValue(readBooleanSetting(prefs, enablebackupSetting)); break;
+            case WindowSetting::newoldstyle: w.newoldstyle->setValue(readBooleanSetting(prefs, newoldstyleSetting)); break;
+            case WindowSetting::domultithread:
+                w.domultithread->setValue(readBooleanSetting(prefs, domultithreadSetting));
+                break;
+            case WindowSetting::enablebackup1:
+                w.enablebackup1->setValue(readBooleanSetting(prefs, enablebackup1Setting));
+                break;
+            case WindowSetting::savein: w.backupfolder->setTextValue(readSaveinSetting(prefs)); break;
+            case WindowSetting::savein1: w.backupfolder1->setTextValue(readSaveinSetting(prefs, "savein1")); break;
+        }
+    }
+}
+
 bool writeSettings(Preferences& prefs, const SavedSettings& s) {
     prefs.setBool("loadpreviewcheck", s.loadpreviewcheck);
     prefs.setBool("enablebackup", s.enablebackup);

@@ -2,8 +2,10 @@
 
 #include <QByteArray>
 #include <QString>
+#include <initializer_list>
 
 class Preferences;
+class mainmodule;
 
 // The Boolean settings read at start, each with the value it takes when it is absent or stored
 // as another type.
@@ -22,6 +24,12 @@ bool readBooleanSetting(const Preferences& prefs, const BooleanSetting& setting)
 // "savein" (or "savein1"): its stored text, or "" (the field is emptied) when absent or of
 // another type.
 QString readSaveinSetting(const Preferences& prefs, const char* key = "savein");
+
+// The settings the window's controls are filled from, each into the control of its name.
+enum class WindowSetting { loadpreviewcheck, enablebackup, newoldstyle, domultithread, enablebackup1, savein, savein1 };
+
+// Reads the stored settings and puts the named ones into the window's controls, in the order given.
+void readSettings(mainmodule& w, std::initializer_list<WindowSetting> which);
 
 // Everything the main window saves, as its controls hold it.
 struct SavedSettings {

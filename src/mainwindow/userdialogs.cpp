@@ -49,6 +49,28 @@ bool qtAskYesNo(QWidget* parent, const QString& title, const QString& text, cons
     return box.clickedButton() == yes;
 }
 
+bool qtAskQuestion(QWidget* parent, const QString& question) {
+    QMessageBox box(QMessageBox::Question, QString(), question, QMessageBox::NoButton, parent);
+    QPushButton* yes = box.addButton(QStringLiteral("Yes"), QMessageBox::AcceptRole);
+    QPushButton* no = box.addButton(QStringLiteral("No"), QMessageBox::RejectRole);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(no);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+    return box.clickedButton() == static_cast<QAbstractButton*>(yes);
+}
+
+bool qtGrantFolder(QWidget* parent, const QString& folder, const QString& title, const QString& message,
+                   const QString& prompt) {
+    QFileDialog panel(parent, title, folder);
+    panel.setFileMode(QFileDialog::Directory);
+    panel.setOption(QFileDialog::ShowDirsOnly, true);
+    panel.setOption(QFileDialog::DontUseNativeDialog, true);
+    panel.setLabelText(QFileDialog::Accept, prompt);
+    panel.setLabelText(QFileDialog::LookIn, message);
+    return panel.exec() == QDialog::Accepted;
+}
+
 }  // namespace
 
 UserDialogs qtUserDialogs() {
@@ -68,6 +90,8 @@ UserDialogs qtUserDialogs() {
     d.askYesNo = [](QWidget* parent, const QString& title, const QString& text) {
         return qtAskYesNo(parent, title, text, {});
     };
+    d.askQuestion = qtAskQuestion;
+    d.grantFolder = qtGrantFolder;
     return d;
 }
 

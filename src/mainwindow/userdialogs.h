@@ -20,6 +20,12 @@ struct UserDialogs {
     std::function<void(QWidget* parent, const QString& text)> message;
     // A question with "Yes" and "No": true for "Yes".
     std::function<bool(QWidget* parent, const QString& title, const QString& text)> askYesNo;
+    // A question with the question icon, no title, "Yes" and "No" (Escape): true for "Yes".
+    std::function<bool(QWidget* parent, const QString& question)> askQuestion;
+    // The folders-only panel of the sandboxed build, opened on the folder: true when confirmed.
+    std::function<bool(QWidget* parent, const QString& folder, const QString& title, const QString& message,
+                       const QString& prompt)>
+        grantFolder;
 };
 
 // The dialogs in use; members may be replaced.

@@ -1,7 +1,7 @@
 // The sandboxed build's folder grants, asked for before a run.
 
 #include "mainwindow/mainmodule.h"
-#include "run/rundialogs.h"
+#include "mainwindow/userdialogs.h"
 
 #include <QFileInfo>
 
@@ -12,7 +12,7 @@ void mainmodule::whichfolderneeded() {
         if (!sandboxfolder.contains(folder) && !listoffolder.contains(folder)) listoffolder << folder;
     }
     if (listoffolder.isEmpty()) return;
-    RunDialogs& dialogs = runDialogs();
+    UserDialogs& dialogs = userDialogs();
     dialogs.message(this, QStringLiteral("Due to the Sandbox Restriction, You will Need to Grant Write Permissions to "
                                          "the Selected Files Folder.") +
                               u'\n' + u'\n' +

@@ -3,7 +3,7 @@
 #include "platform/processexit.h"
 #include "mainwindow/mainmodule.h"
 #include "run/progresswindow.h"
-#include "run/rundialogs.h"
+#include "mainwindow/userdialogs.h"
 #include "run/runpauses.h"
 #include "run/runplan.h"
 #include "run/workerslots.h"
@@ -51,12 +51,12 @@ void mainmodule::endRun() {
         progress.closebtn->show();
         // The backup notice only says where copies are when there are some.
         if (runKind == RunKind::Update && ibackuporg && backupcopies > 0 && !ibackuppath.get().trimmed().isEmpty())
-            runDialogs().message(this, backupNotice(ibackuppath.get()));
+            userDialogs().message(this, backupNotice(ibackuppath.get()));
         else
             progress.statustext->setText(runtext::allDone);
     }
     const QList<FailedPhoto> failed = faillist.get();
-    if (!failed.isEmpty()) runDialogs().message(this, failNotice(failed));
+    if (!failed.isEmpty()) userDialogs().message(this, failNotice(failed));
     filelisting->setEnabled(true);
     multiselect = false;
     filelisting->setSelectedRowIndex(-1);

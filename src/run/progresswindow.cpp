@@ -1,6 +1,7 @@
 #include "run/progresswindow.h"
 
 #include "mainwindow/mainmodule.h"
+#include "platform/singleinstance.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -8,7 +9,7 @@
 #include <stdexcept>
 
 namespace {
-progresswindow* current = nullptr;
+SingleInstance<progresswindow> current;
 constexpr Anchors LT = AnchorLeft | AnchorTop;
 }  // namespace
 
@@ -30,16 +31,15 @@ const std::vector<ControlRow>& progresswindow::designLayout() {
 }
 
 progresswindow& progresswindow::instance() {
-    if (!current) {
-        current = new progresswindow;
-        current->show();
-        if (current->Opening) current->Opening();
-    }
-    return *current;
+    return current.get([] { return new progresswindow; },
+                       [](progresswindow& w) {
+                           w.show();
+                           if (w.Opening) w.Opening();
+                       });
 }
 
 bool progresswindow::exists() {
-    return current != nullptr;
+    return current.exists();
 }
 
 // Kept in front of the main window, whose child it is once that window is registered.
@@ -85,7 +85,7 @@ void progresswindow::keyPressEvent(QKeyEvent* event) {
 }
 
 progresswindow::~progresswindow() {
-    if (current == this) current = nullptr;
+    current.forget(this);
 }
 
 void progresswindow::showProgress(QProgressBar* bar, int value) {

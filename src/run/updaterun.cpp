@@ -10,7 +10,7 @@
 #include "platform/filetimes.h"
 #include "run/backupcopy.h"
 #include "run/progresswindow.h"
-#include "run/rundialogs.h"
+#include "mainwindow/userdialogs.h"
 #include "run/runpauses.h"
 #include "run/runplan.h"
 
@@ -137,7 +137,7 @@ void UpdateRun::start() {
     if (refusal) {
         w.ProgressWheel1->hide();
         if (progresswindow::exists()) progresswindow::instance().Hide();
-        runDialogs().message(&w, *refusal);
+        userDialogs().message(&w, *refusal);
         w.isrunning = false;
         return;
     }

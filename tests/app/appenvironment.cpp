@@ -4,6 +4,7 @@
 #include "app/shellservices.h"
 #include "app/toolbar.h"
 #include "mainwindow/mainmodule.h"
+#include "mainwindow/userdialogs.h"
 #include "platform/paths.h"
 #include "run/progresswindow.h"
 #include "support/scopedhome.h"
@@ -33,8 +34,8 @@ public:
         application->updatepath = QStringLiteral("http://127.0.0.1:9/ver/tarvolen.txt");
         application->installEvents();
         // Nothing the shell shows may wait for an answer here; what it would show is kept.
-        shellServices().notice = [](const QString& text) { startupState.shown << text; };
-        shellServices().askYesNo = [](const QString& question) {
+        userDialogs().message = [](QWidget*, const QString& text) { startupState.shown << text; };
+        userDialogs().askQuestion = [](QWidget*, const QString& question) {
             startupState.shown << question;
             return false;
         };

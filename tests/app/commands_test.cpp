@@ -22,7 +22,7 @@
 namespace {
 
 struct Recorded {
-    QStringList notices, questions, asked, listMessages;
+    QStringList notices, questions, asked;
     QList<QUrl> opened;
     int pickedFiles = 0, pickedFolders = 0;
 };
@@ -33,11 +33,6 @@ protected:
     void SetUp() override {
         savedShell = shellServices();
         savedDialogs = userDialogs();
-        shellServices().notice = [this](const QString& t) { seen.notices << t; };
-        shellServices().askYesNo = [this](const QString& q) {
-            seen.questions << q;
-            return false;
-        };
         shellServices().openUrl = [this](const QUrl& u) {
             seen.opened << u;
             return opens;
@@ -50,7 +45,11 @@ protected:
             ++seen.pickedFolders;
             return std::optional<QString>();
         };
-        userDialogs().message = [this](QWidget*, const QString& text) { seen.listMessages << text; };
+        userDialogs().message = [this](QWidget*, const QString& text) { seen.notices << text; };
+        userDialogs().askQuestion = [this](QWidget*, const QString& q) {
+            seen.questions << q;
+            return false;
+        };
         userDialogs().askYesNo = [this](QWidget*, const QString&, const QString& text) {
             seen.asked << text;
             return answer;

@@ -8,7 +8,6 @@
 #include "mainwindow/userdialogs.h"
 #include "platform/filetimes.h"
 #include "run/progresswindow.h"
-#include "run/rundialogs.h"
 #include "support/fixtures.h"
 #include "support/loadwait.h"
 
@@ -23,7 +22,6 @@ TEST(EndToEnd, LoadAFolderShiftItsDatesAndChangeNowWritesThePhotos) {
     mainmodule& w = mainmodule::instance();
     const appenv::BuildResources realExiftool;  // the writes go through the program's own exiftool
     const UserDialogs savedListDialogs = userDialogs();
-    const RunDialogs savedRunDialogs = runDialogs();
 
     // Two photos in a folder, with known dates of each kind.
     QTemporaryDir dir;
@@ -40,7 +38,7 @@ TEST(EndToEnd, LoadAFolderShiftItsDatesAndChangeNowWritesThePhotos) {
     userDialogs().pickFolder = [&](QWidget*, const QString&) { return std::optional<QString>(folder); };
     userDialogs().askSubFolders = [](QWidget*) { return false; };
     QStringList notices;
-    runDialogs().message = [&](QWidget*, const QString& text) { notices << text; };
+    userDialogs().message = [&](QWidget*, const QString& text) { notices << text; };
     w.clearlist();
     ASSERT_TRUE(runCommand(w, CommandSource::Toolbar, Command::LoadFolders));
     ASSERT_TRUE(fixtures::waitForLoad(w));
@@ -77,5 +75,4 @@ TEST(EndToEnd, LoadAFolderShiftItsDatesAndChangeNowWritesThePhotos) {
     if (progresswindow::exists()) progresswindow::instance().hide();
     w.ProgressWheel1->setVisible(false);
     userDialogs() = savedListDialogs;
-    runDialogs() = savedRunDialogs;
 }

@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "app/shellservices.h"
+#include "mainwindow/userdialogs.h"
 #include "app/updatecheck.h"
 #include "replyserver.h"
 #include "support/fixtures.h"
@@ -57,9 +58,9 @@ struct Seen {
 // The application object with the shell's services recording into `seen`.
 class RecordingShell {
 public:
-    explicit RecordingShell(bool answerYes = false) : saved(shellServices()) {
-        shellServices().notice = [this](const QString& t) { seen.notices << t; };
-        shellServices().askYesNo = [this, answerYes](const QString& q) {
+    explicit RecordingShell(bool answerYes = false) : saved(shellServices()), savedDialogs(userDialogs()) {
+        userDialogs().message = [this](QWidget*, const QString& t) { seen.notices << t; };
+        userDialogs().askQuestion = [this, answerYes](QWidget*, const QString& q) {
             seen.questions << q;
             return answerYes;
         };
@@ -69,7 +70,10 @@ public:
         };
         QObject::connect(&app, &App::updateCheckEnded, [this] { ++seen.ended; });
     }
-    ~RecordingShell() { shellServices() = saved; }
+    ~RecordingShell() {
+        shellServices() = saved;
+        userDialogs() = savedDialogs;
+    }
 
     // Runs checks until `count` of them have ended, or the limit passes.
     bool waitForEnds(int count, int ms = 20000) {
@@ -84,6 +88,7 @@ public:
 
 private:
     ShellServices saved;
+    UserDialogs savedDialogs;
 };
 
 const QString cannotReach = "Our Update Server cannot be reached at the moment. Please try again later";

@@ -4,6 +4,7 @@
 #include "app/toolbar.h"
 #include "appenvironment.h"
 #include "mainwindow/mainmodule.h"
+#include "mainwindow/userdialogs.h"
 #include "platform/preferences.h"
 
 #include <QApplication>
@@ -46,6 +47,13 @@ struct SeenDialog {
     QString defaultButton;
 };
 
+// The exit question as Qt shows it, in place of the answers the test program gives the shell.
+struct QtQuestions {
+    UserDialogs saved = userDialogs();
+    QtQuestions() { userDialogs().askQuestion = qtUserDialogs().askQuestion; }
+    ~QtQuestions() { userDialogs() = saved; }
+};
+
 void answerNextQuestion(const QString& answer, SeenDialog* seen) {
     QTimer::singleShot(0, [answer, seen] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -83,6 +91,7 @@ TEST(WindowEvents, CloseAnsweredNoKeepsTheWindowAndHasSavedTheSettings) {
     w.loadpreviewcheck->setValue(false);
 
     SeenDialog seen;
+    const QtQuestions qtQuestions;
     answerNextQuestion("No", &seen);
     EXPECT_FALSE(w.close());
     EXPECT_TRUE(w.isVisible());
@@ -110,6 +119,7 @@ TEST(WindowEvents, QuitFromTheMenuGoesThroughTheClose) {
     mainmodule& w = window();
     QFile::remove(Preferences::applicationFilePath());
     SeenDialog seen;
+    const QtQuestions qtQuestions;
     answerNextQuestion("No", &seen);
     appenv::app().menuBar()->item("FileQuit")->trigger();
     EXPECT_EQ(seen.text, "Did You Want to Exit ?");
@@ -127,6 +137,7 @@ TEST(WindowEventsDeathTest, CloseAnsweredYesEndsWithZeroWithTheSettingsOnDisk) {
                 QFile f(Preferences::applicationFilePath());
                 if (f.open(QIODevice::ReadOnly)) std::fputs(f.readAll().simplified().constData(), stderr);
             });
+            const QtQuestions qtQuestions;
             answerNextQuestion("Yes", nullptr);
             window().close();
             std::fputs("still running", stderr);

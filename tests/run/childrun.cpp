@@ -12,7 +12,7 @@
 
 #include "platform/processexit.h"
 #include "dateengine/exiftool.h"
-#include "run/rundialogs.h"
+#include "mainwindow/userdialogs.h"
 
 namespace {
 const char* kFolderVariable = "TARVOLEN_RUN_CHILD_FOLDER";
@@ -81,7 +81,7 @@ TEST(RunChild, RunsTheFolder) {
     // No thumbnails: their decoders hand over through Qt's event queue, whose locking the thread
     // checker cannot see, and they play no part in what is written.
     w.loadpreviewcheck->setValue(false);
-    runDialogs().message = [](QWidget*, const QString&) {};
+    userDialogs().message = [](QWidget*, const QString&) {};
     const int exitAfter = qEnvironmentVariable("TARVOLEN_RUN_CHILD_EXIT").toInt();
     if (exitAfter >= 0) QTimer::singleShot(exitAfter, [] { exitProcess(0); });
     w.isrunning = true;

@@ -1,7 +1,7 @@
 #include "runwindow.h"
 
 #include "app/commands.h"
-#include "run/rundialogs.h"
+#include "mainwindow/userdialogs.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ protected:
 
     void SetUp() override {
         RunWindow::SetUp();
-        runDialogs().grantFolder = [this](QWidget*, const QString& folder, const QString& title, const QString& message,
+        userDialogs().grantFolder = [this](QWidget*, const QString& folder, const QString& title, const QString& message,
                                           const QString& prompt) {
             panels << Panel{folder, title, message, prompt};
             return !refuse.contains(folder);

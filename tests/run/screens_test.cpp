@@ -1,6 +1,6 @@
 #include "runwindow.h"
 
-#include "run/rundialogs.h"
+#include "mainwindow/userdialogs.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -31,7 +31,7 @@ TEST_F(RunWindow, DISABLED_GrabARun) {
     w->enablebackup1->setValue(true);
     w->backupfolder1->setTextValue(path("Backup") + "/");
     w->domultithread->setValue(true);
-    runDialogs() = qtRunDialogs();
+    userDialogs().message = qtUserDialogs().message;
     runpauses::setScale(1);
 
     int notices = 0;

@@ -1,7 +1,6 @@
 #include "support/windowtest.h"
 
 #include "mainwindow/userdialogs.h"
-#include "run/rundialogs.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,7 +17,6 @@ void WindowTest::TearDown() {
     w.reset();
     app.reset();
     userDialogs() = qtUserDialogs();
-    runDialogs() = qtRunDialogs();
 }
 
 void WindowTest::answerDialogs() {
@@ -41,7 +39,6 @@ void WindowTest::answerDialogs() {
         messages << text;
         return answerYes;
     };
-    runDialogs().message = notice;
 }
 
 QString WindowTest::photo(const QString& relative, const QString& digitized) {
