@@ -266,8 +266,12 @@ void BM_LoaderCost(benchmark::State& state) {
         const auto paused = pauses::totalPaused();
         const auto start = Clock::now();
         w.loadfolders();
+        fixtures::waitForLoad(w);
         own += msSince(start) - std::chrono::duration<double, std::milli>(pauses::totalPaused() - paused).count();
-        if (w.filelisting->RowCount() != count) state.SkipWithError("not every photo was listed");
+        if (w.filelisting->RowCount() != count) {
+            state.SkipWithError("not every photo was listed");
+            break;
+        }
     }
     pauses::setScale(1);
     w.clearlist();

@@ -1,6 +1,7 @@
 #include "photolist/thumbnailcache.h"
 
 #include "photolist/pictures.h"
+#include "platform/decodebudget.h"
 
 #include <QCache>
 #include <QCoreApplication>
@@ -59,8 +60,13 @@ QImage cachedThumbnail(const QString& path, std::function<void()> ready, StillSh
     // The rows asked for last (those on screen after a scroll) are decoded first.
     static int asked = 0;
     decoders().start([path, key, generation, ready = std::move(ready), shown = std::move(shown)] {
-        const bool dropped = shown && !shown();
-        const QImage thumbnail = dropped ? QImage() : thumbnailDecoder()(path);
+        bool dropped = shown && !shown();
+        QImage thumbnail;
+        if (!dropped) {
+            const DecodeWanted wanted(shown);
+            thumbnail = thumbnailDecoder()(path);
+            dropped = wanted.dropped();
+        }
         QCoreApplication* app = QCoreApplication::instance();
         if (!app) return;
         QMetaObject::invokeMethod(app, [key, generation, thumbnail, ready, shown, dropped] {

@@ -9,13 +9,14 @@
 #include <functional>
 
 // Whether the row that asked for a thumbnail is still on screen. Asked on a decoder thread
-// just before its decode starts, and on the GUI thread when it was not.
+// just before its decode starts and once the decode budget has room for it, and on the GUI
+// thread when it was dropped.
 using StillShown = std::function<bool()>;
 
 // The kept thumbnail of loadpicturefast for the photo at the path. Null when there is none
 // (yet): the photo is then decoded on a worker and `ready` is called on the GUI thread once
 // its thumbnail (or the failure to make one) is kept. A decode whose row has left the screen
-// before it starts is dropped; when the row is back by then, `ready` is called all the same,
+// before it starts, or while it waits for room in the decode budget, is dropped; when the row is back by then, `ready` is called all the same,
 // so that it is painted and asked for again.
 QImage cachedThumbnail(const QString& path, std::function<void()> ready = {}, StillShown shown = {});
 

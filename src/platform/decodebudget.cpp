@@ -28,14 +28,28 @@ Budget& budget() {
     return b;
 }
 
+thread_local DecodeWanted* currentWanted = nullptr;
+
 }  // namespace
+
+DecodeWanted::DecodeWanted(std::function<bool()> wanted) : wanted_(std::move(wanted)), outer_(currentWanted) {
+    currentWanted = this;
+}
+
+DecodeWanted::~DecodeWanted() { currentWanted = outer_; }
 
 DecodeReservation::DecodeReservation(qint64 bytes, qint64 share) {
     if (bytes <= 0 || bytes > kDecodeBudgetBytes) return;
     const qint64 limit = std::clamp(share, bytes, kDecodeBudgetBytes);
     Budget& b = budget();
     std::unique_lock lock(b.mutex);
-    b.freed.wait(lock, [&] { return b.used + bytes <= limit; });
+    DecodeWanted* wanted = currentWanted && currentWanted->wanted_ ? currentWanted : nullptr;
+    const auto unwanted = [&] { return wanted && !wanted->wanted_(); };
+    b.freed.wait(lock, [&] { return b.used + bytes <= limit || unwanted(); });
+    if (unwanted()) {
+        wanted->dropped_ = true;
+        return;
+    }
     b.used += bytes;
     b.peak = std::max(b.peak, b.used);
     bytes_ = bytes;

@@ -4,6 +4,7 @@
 // more than the budget between them. A decode that needs more than the whole budget is refused.
 
 #include <QtGlobal>
+#include <functional>
 
 constexpr qint64 kDecodeBudgetBytes = qint64(560) << 20;
 // Thumbnail decodes hold at most this much of the budget together, so that a screenful of
@@ -23,6 +24,26 @@ public:
 
 private:
     qint64 bytes_ = 0;
+};
+
+// While one is alive, the reservations asked for on its thread are refused when the decode is no
+// longer wanted by the time there is room for it: a thumbnail whose row scrolled away while it
+// waited. `wanted` is asked under the budget's lock, so it must be quick and take no lock.
+class DecodeWanted {
+public:
+    explicit DecodeWanted(std::function<bool()> wanted);
+    ~DecodeWanted();
+    DecodeWanted(const DecodeWanted&) = delete;
+    DecodeWanted& operator=(const DecodeWanted&) = delete;
+
+    // Whether a reservation was refused because the decode was no longer wanted.
+    bool dropped() const { return dropped_; }
+
+private:
+    friend class DecodeReservation;
+    std::function<bool()> wanted_;
+    DecodeWanted* outer_;
+    bool dropped_ = false;
 };
 
 // The most the decodes have held together since the program started.

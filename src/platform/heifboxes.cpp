@@ -228,8 +228,11 @@ void readProperty(const std::vector<unsigned char>& d, const Box& b, HeifItem& i
     }
 }
 
-void readItemTypes(const std::vector<unsigned char>& d, const Box& iinf, std::map<std::uint32_t, HeifItem>& items) {
-    if (iinf.contentStart + 4 > iinf.end) return;
+}  // namespace
+
+std::map<std::uint32_t, std::string> itemTypes(const std::vector<unsigned char>& d, const Box& iinf) {
+    std::map<std::uint32_t, std::string> types;
+    if (iinf.contentStart + 4 > iinf.end) return types;
     const std::size_t first = iinf.contentStart + 4 + (d[iinf.contentStart] == 0 ? 2 : 4);
     for (const Box& infe : boxesIn(d, first, iinf.end)) {
         if (!is(infe, "infe") || infe.contentStart + 4 > infe.end) continue;
@@ -240,9 +243,12 @@ void readItemTypes(const std::vector<unsigned char>& d, const Box& iinf, std::ma
         if (p + idBytes + 2 + 4 > infe.end) continue;
         const auto id = std::uint32_t(bigEndian(&d[p], idBytes));
         p += idBytes + 2;
-        items[id].type.assign(reinterpret_cast<const char*>(&d[p]), 4);
+        types[id].assign(reinterpret_cast<const char*>(&d[p]), 4);
     }
+    return types;
 }
+
+namespace {
 
 void readReferences(const std::vector<unsigned char>& d, const Box& iref, std::map<std::uint32_t, HeifItem>& items) {
     if (iref.contentStart + 4 > iref.end) return;
@@ -322,7 +328,8 @@ std::map<std::uint32_t, HeifItem> readHeifItems(const QString& path) {
     const std::vector<Box> children = boxesIn(meta, top[0].contentStart + 4, top[0].end);
     const Box *iloc = nullptr, *idat = nullptr;
     for (const Box& b : children) {
-        if (is(b, "iinf")) readItemTypes(meta, b, items);
+        if (is(b, "iinf"))
+            for (auto& [id, type] : itemTypes(meta, b)) items[id].type = std::move(type);
         if (is(b, "iref")) readReferences(meta, b, items);
         if (is(b, "iprp")) readProperties(meta, b, items);
         if (is(b, "iloc")) iloc = &b;

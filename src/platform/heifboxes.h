@@ -36,6 +36,10 @@ struct ItemLocation {
 // The items 'iloc' locates, read from the 'meta' buffer that holds the box.
 std::map<std::uint32_t, ItemLocation> itemLocations(const std::vector<unsigned char>& meta, const Box& iloc);
 
+// The type of each item 'iinf' lists ("hvc1", "grid", "Exif", ...), read from the 'meta' buffer
+// that holds the box.
+std::map<std::uint32_t, std::string> itemTypes(const std::vector<unsigned char>& meta, const Box& iinf);
+
 // What the 'meta' box says of one item.
 struct HeifItem {
     std::string type;                    // "hvc1", "grid", ...

@@ -31,22 +31,9 @@ struct PictureExtent {
 // Item IDs of coded pictures.
 std::set<std::uint32_t> pictureItems(const std::vector<unsigned char>& d, const Box& iinf) {
     std::set<std::uint32_t> ids;
-    if (iinf.contentStart + 4 > iinf.end) return ids;
-    const int version = d[iinf.contentStart];
-    const std::size_t first = iinf.contentStart + 4 + (version == 0 ? 2 : 4);
-    for (const Box& infe : boxesIn(d, first, iinf.end)) {
-        if (std::strcmp(infe.type, "infe") != 0 || infe.contentStart + 4 > infe.end) continue;
-        const int v = d[infe.contentStart];
-        if (v < 2) continue;
-        std::size_t p = infe.contentStart + 4;
-        const int idBytes = v == 2 ? 2 : 4;
-        if (p + idBytes + 2 + 4 > infe.end) continue;
-        const auto id = std::uint32_t(bigEndian(&d[p], idBytes));
-        p += idBytes + 2;
-        const std::string type(reinterpret_cast<const char*>(&d[p]), 4);
-        // Only coded pictures: a grid's or an overlay's few bytes describe the image.
+    // Only coded pictures: a grid's or an overlay's few bytes describe the image.
+    for (const auto& [id, type] : itemTypes(d, iinf))
         if (type == "hvc1" || type == "av01" || type == "jpeg") ids.insert(id);
-    }
     return ids;
 }
 

@@ -2,6 +2,7 @@
 
 #include "dateengine/datewriting.h"
 #include "support/fixtures.h"
+#include "support/selfchild.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>
@@ -14,68 +15,24 @@
 #include <csignal>
 #include <cstdio>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 const char* kPhotoVariable = "TARVOLEN_EXIFTOOL_CHILD_PHOTO";
 
-struct Child {
-    pid_t pid = -1;
-    int output = -1;  // "go" once it is about to write
-};
+using Child = SelfChild;
 
 // This test program again, with only the child test below, in a process group of its own so
 // that what it leaves behind can be told from everything else.
 Child startChild(const QString& photo, const QString& home) {
-    int ends[2];
-    if (pipe(ends) != 0) return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, ends[0]);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-
-    QList<QByteArray> env;
-    for (char** e = environ; *e; ++e) {
-        const QByteArray entry(*e);
-        if (!entry.startsWith("HOME=") && !entry.startsWith("XDG_")) env << entry;
-    }
-    env << QByteArray(kPhotoVariable) + "=" + QFile::encodeName(photo) << "HOME=" + QFile::encodeName(home)
-        << "XDG_DATA_HOME=" + QFile::encodeName(home) + "/.local/share";
-    std::vector<char*> envp;
-    for (QByteArray& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    QByteArray self = QFile::encodeName(QFileInfo("/proc/self/exe").canonicalFilePath());
-    QByteArray filter = "--gtest_filter=ExiftoolChild.*";
-    char* argv[] = {self.data(), filter.data(), nullptr};
-
-    Child child;
-    if (posix_spawn(&child.pid, self.constData(), &actions, &attributes, argv, envp.data()) != 0) child.pid = -1;
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    close(ends[1]);
-    child.output = ends[0];
-    return child;
-}
-
-bool waitForGo(const Child& child) {
-    QByteArray seen;
-    char c;
-    while (read(child.output, &c, 1) == 1) {
-        seen += c;
-        if (seen.endsWith("go\n")) return true;
-    }
-    return false;
+    return startSelf("ExiftoolChild.*", {"HOME=", "XDG_"},
+                     {QByteArray(kPhotoVariable) + "=" + QFile::encodeName(photo), "HOME=" + QFile::encodeName(home),
+                      "XDG_DATA_HOME=" + QFile::encodeName(home) + "/.local/share"},
+                     true);
 }
 
 // Orphans of our children come to us while it lives.

@@ -4,6 +4,7 @@
 #include "photolist/celldelegate.h"
 #include "photolist/pictures.h"
 #include "photolist/thumbnailcache.h"
+#include "platform/decodebudget.h"
 #include "support/pipeguard.h"
 
 #include <QPainter>
@@ -174,6 +175,30 @@ TEST_F(Painting, ThumbnailsAreDecodedOffTheGuiThread) {
     EXPECT_GT(counter.paints, 0);
     w->filelisting->viewport()->removeEventFilter(&counter);
     EXPECT_TRUE(isBlue(w->filelisting->viewport()->grab().toImage().pixel(40, 20)));
+}
+
+// A decode that waits for room in the decode budget while its row leaves the screen is dropped
+// once the room is there: neither decoded nor kept as a failed read, so the row decodes anew
+// when it is shown again.
+TEST_F(Painting, ADecodeWaitingForRoomIsDroppedOnceItsRowLeft) {
+    const QString photo = bluePhoto("waiting.jpg");
+    clearThumbnailCache();
+    static std::atomic<bool> shown;
+    shown = true;
+    int readies = 0;
+    {
+        const DecodeReservation taken(kThumbnailShareBytes, kThumbnailShareBytes);
+        ASSERT_TRUE(taken.granted());
+        EXPECT_TRUE(cachedThumbnail(photo, [&] { ++readies; }, [] { return shown.load(); }).isNull());
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the decoder waits for room by now
+        shown = false;
+    }
+    ASSERT_TRUE(waitForThumbnails());
+    EXPECT_EQ(readies, 0);
+    shown = true;
+    const QImage thumbnail = settledThumbnail(photo);
+    ASSERT_FALSE(thumbnail.isNull());
+    EXPECT_TRUE(isBlue(thumbnail.pixel(40, 20)));
 }
 
 // Scrolling through many rows whose thumbnails decode slowly: the rows scrolled past are not

@@ -368,8 +368,10 @@ TEST_F(Pictures, LargePhotosShowWithinTheLimitsFourAtOnce) {
         const DecodeCost one = costInChild([&] { return int(!loadpicture(file, QSize(396, 222)).isNull()); });
         EXPECT_EQ(one.shown, 1);
         // Alone it decodes in about a second; the bound leaves room for a machine busy with other work.
-        EXPECT_LT(one.seconds, 3 * kDecodeLimitSeconds);
-        EXPECT_LT(one.mebibytes, kDecodeLimitMebibytes);
+        if (!fixtures::kSanitized) {
+            EXPECT_LT(one.seconds, 3 * kDecodeLimitSeconds);
+            EXPECT_LT(one.mebibytes, kDecodeLimitMebibytes);
+        }
         const DecodeCost four = costInChild([&] {
             std::atomic<int> shown = 0;
             std::vector<std::thread> decoders;
@@ -379,7 +381,7 @@ TEST_F(Pictures, LargePhotosShowWithinTheLimitsFourAtOnce) {
             return shown.load();
         });
         EXPECT_EQ(four.shown, 4);
-        EXPECT_LT(four.mebibytes, kDecodeLimitMebibytes);
+        if (!fixtures::kSanitized) EXPECT_LT(four.mebibytes, kDecodeLimitMebibytes);
     }
 }
 
@@ -426,5 +428,5 @@ TEST_F(Pictures, AScreenfulOfLargeHeicsStaysSmall) {
         return shown.load();
     });
     EXPECT_EQ(screenful.shown, 12);
-    EXPECT_LT(screenful.mebibytes, 140);
+    if (!fixtures::kSanitized) EXPECT_LT(screenful.mebibytes, 140);
 }

@@ -17,15 +17,6 @@
 #include <unistd.h>
 #include <gtest/gtest.h>
 
-namespace {
-// Timings mean nothing under the sanitizers, whose allocator libheif's many allocations go through.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-}  // namespace
-
 TEST(ImageSource, JpegAndHeicGiveSizeOrientationAndExifDate) {
     QTemporaryDir dir;
     const QString jpeg = dir.filePath("a photo.jpg"), heic = dir.filePath("a photo.heic");
@@ -182,7 +173,7 @@ TEST(ImageSource, AHeicOfManyGridTilesIsCheckedQuickly) {
         QElapsedTimer timer;
         timer.start();
         const ImageSource image(p);
-        if (!kSanitized) EXPECT_LT(timer.elapsed(), 500);
+        if (!fixtures::kSanitized) EXPECT_LT(timer.elapsed(), 500);
         EXPECT_EQ(image.isReadable(), c.readable);
         if (c.readable) {
             EXPECT_EQ(image.pixelSize(), QSize(c.side * 16, c.side * 16));

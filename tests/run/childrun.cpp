@@ -6,7 +6,6 @@
 #include <QTimer>
 #include <cerrno>
 #include <cstdlib>
-#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,8 +13,6 @@
 #include "platform/processexit.h"
 #include "dateengine/exiftool.h"
 #include "run/rundialogs.h"
-
-extern char** environ;
 
 namespace {
 const char* kFolderVariable = "TARVOLEN_RUN_CHILD_FOLDER";
@@ -28,43 +25,11 @@ QStringList childPhotos(const QString& folder) {
 }
 
 ChildRun startChildRun(const QString& folder, double scale, bool multithread, int exitAfterMs) {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-
-    QList<QByteArray> env;
-    for (char** e = environ; *e; ++e)
-        if (!QByteArray(*e).startsWith("TARVOLEN_RUN_CHILD_")) env << QByteArray(*e);
-    env << QByteArray(kFolderVariable) + "=" + folder.toUtf8();
-    env << "TARVOLEN_RUN_CHILD_SCALE=" + QByteArray::number(scale);
-    env << "TARVOLEN_RUN_CHILD_MULTI=" + QByteArray(multithread ? "1" : "0");
-    env << "TARVOLEN_RUN_CHILD_EXIT=" + QByteArray::number(exitAfterMs);
-    std::vector<char*> envp;
-    for (QByteArray& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    QByteArray self = QFile::encodeName(QFileInfo("/proc/self/exe").canonicalFilePath());
-    QByteArray filter = "--gtest_filter=RunChild.*";
-    char* argv[] = {self.data(), filter.data(), nullptr};
-
-    ChildRun child;
-    if (posix_spawn(&child.pid, self.constData(), &actions, nullptr, argv, envp.data()) != 0) child.pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeEnds[1]);
-    child.output = pipeEnds[0];
-    return child;
-}
-
-bool waitForGo(const ChildRun& child) {
-    QByteArray seen;
-    char c;
-    while (read(child.output, &c, 1) == 1) {
-        seen += c;
-        if (seen.endsWith("go\n")) return true;
-    }
-    return false;
+    return startSelf("RunChild.*", {"TARVOLEN_RUN_CHILD_"},
+                     {QByteArray(kFolderVariable) + "=" + folder.toUtf8(),
+                      "TARVOLEN_RUN_CHILD_SCALE=" + QByteArray::number(scale),
+                      "TARVOLEN_RUN_CHILD_MULTI=" + QByteArray(multithread ? "1" : "0"),
+                      "TARVOLEN_RUN_CHILD_EXIT=" + QByteArray::number(exitAfterMs)});
 }
 
 int waitForChild(const ChildRun& child) {

@@ -8,16 +8,12 @@
 #include <QStringList>
 #include <sys/types.h>
 
-struct ChildRun {
-    pid_t pid = -1;
-    int output = -1;  // the child's standard output: "go" once the run has started
-};
+#include "support/selfchild.h"
+
+using ChildRun = SelfChild;  // its output says "go" once the run has started
 
 // exitAfterMs < 0: the run goes to its end. scale: the pauses' factor.
 ChildRun startChildRun(const QString& folder, double scale, bool multithread, int exitAfterMs = -1);
-
-// Blocks until the child has written "go"; false when it ended before.
-bool waitForGo(const ChildRun& child);
 
 // Waits for the child and gives its exit status (128 + signal when a signal ended it).
 int waitForChild(const ChildRun& child);

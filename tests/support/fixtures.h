@@ -14,6 +14,15 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 
 namespace fixtures {
 
+// Memory and time figures mean little under the sanitizers: their allocator and shadow memory
+// weigh on every decode.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool kSanitized = true;
+#else
+inline constexpr bool kSanitized = false;
+#endif
+
+
 // A plain JPEG without metadata, written by Qt.
 bool makeJpeg(const QString& path, QSize size = QSize(64, 48));
 
