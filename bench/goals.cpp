@@ -9,12 +9,11 @@
 #include "app/app.h"
 #include "mainwindow/mainmodule.h"
 #include "mainwindow/userdialogs.h"
-#include "photolist/pauses.h"
+#include "mainwindow/pauses.h"
 #include "mainwindow/photorow.h"
 #include "photolist/pictures.h"
 #include "photolist/thumbnailcache.h"
 #include "platform/decodebudget.h"
-#include "run/runpauses.h"
 #include "support/fixtures.h"
 #include "support/loadwait.h"
 
@@ -173,7 +172,7 @@ double runToEnd(mainmodule& w, const QStringList& paths, bool multithread) {
 // every row; four take the ranges of the split (worker 1 pauses 100 ms after the EXIF write,
 // the others 250 ms), after the pauses that start them.
 std::pair<double, int> designedPauses(int rows, bool four) {
-    using namespace runpauses;
+    using namespace pauses;
     using ms = std::chrono::duration<double, std::milli>;
     const auto perPhoto = [](auto afterExif) { return ms(beforeExifWrite + afterExif + 2 * afterFileDate).count(); };
     if (!four) return {ms(afterSnapshot).count() + rows * perPhoto(afterExifWorker1), rows};
@@ -197,7 +196,7 @@ double ownPerPhoto(mainmodule& w, const QStringList& paths, bool four) {
 
 void BM_RunOwnTime(benchmark::State& state) {
     mainmodule& w = window();
-    runpauses::setScale(1);
+    pauses::setScale(1);
     const bool four = state.range(0) == 4;
     const int rows = four ? 12 : 6;  // six rows or fewer always take one worker
     const QStringList heics = photosIn(folderOf(cameraHeic(), rows, true));
@@ -214,7 +213,7 @@ BENCHMARK(BM_RunOwnTime)->Arg(1)->Arg(4)->Iterations(1)->Unit(benchmark::kMillis
 // A run of one photo: the HEIC's write includes whatever starts its worker's exiftool.
 void BM_FirstHeicWrite(benchmark::State& state) {
     mainmodule& w = window();
-    runpauses::setScale(1);
+    pauses::setScale(1);
     const QStringList heic = photosIn(folderOf(cameraHeic(), 1, true));
     const QStringList jpeg = photosIn(folderOf(cameraJpeg(), 1, true));
     for (auto _ : state) {
@@ -258,7 +257,7 @@ void BM_LoaderCost(benchmark::State& state) {
     const QString folder = folderOf(smallJpeg(), count, false);
     w.loadpreviewcheck->setValue(false);
     userDialogs().pickFolder = [folder](QWidget*, const QString&) { return std::optional<QString>(folder); };
-    pauses::setSleeping(sleeping);
+    pauses::setScale(sleeping ? 1 : 0);
     double own = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -274,7 +273,7 @@ void BM_LoaderCost(benchmark::State& state) {
             break;
         }
     }
-    pauses::setSleeping(true);
+    pauses::setScale(1);
     w.clearlist();
     record(state, QString("loader_us_%1_%2").arg(count).arg(sleeping ? "slept" : "unslept").toStdString(),
            own / double(state.iterations()) / count * 1e3);
@@ -314,7 +313,7 @@ double cpuSeconds() {
 int screenfulChild(const QString& folder) {
     mainmodule& w = window();
     w.loadpreviewcheck->setValue(false);
-    pauses::setSleeping(false);
+    pauses::setScale(0);
     userDialogs().pickFolder = [folder](QWidget*, const QString&) { return std::optional<QString>(folder); };
     userDialogs().askSubFolders = [](QWidget*) { return false; };
     w.loadfolders();
@@ -334,7 +333,7 @@ int screenfulChild(const QString& folder) {
 int scrollChild(const QString& folder) {
     mainmodule& w = window();
     w.loadpreviewcheck->setValue(false);
-    pauses::setSleeping(false);
+    pauses::setScale(0);
     userDialogs().pickFolder = [folder](QWidget*, const QString&) { return std::optional<QString>(folder); };
     userDialogs().askSubFolders = [](QWidget*) { return false; };
     w.loadfolders();

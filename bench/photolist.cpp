@@ -4,7 +4,7 @@
 #include "app/app.h"
 #include "mainwindow/mainmodule.h"
 #include "mainwindow/userdialogs.h"
-#include "photolist/pauses.h"
+#include "mainwindow/pauses.h"
 #include "mainwindow/photorow.h"
 #include "photolist/pictures.h"
 #include "photolist/thumbnailcache.h"
@@ -187,7 +187,7 @@ void BM_LoaderCost(benchmark::State& state) {
     w.loadpreviewcheck->setValue(false);
     userDialogs().pickFolder = [folder](QWidget*, const QString&) { return std::optional<QString>(folder); };
     userDialogs().askSubFolders = [](QWidget*) { return false; };
-    pauses::setSleeping(false);
+    pauses::setScale(0);
     double seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -198,7 +198,7 @@ void BM_LoaderCost(benchmark::State& state) {
         fixtures::waitForLoad(w);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    pauses::setSleeping(true);
+    pauses::setScale(1);
     w.clearlist();
     userDialogs().pickFolder = [](QWidget*, const QString&) { return std::optional<QString>(photoFolder()); };
     userDialogs().askSubFolders = [](QWidget*) { return true; };
@@ -228,10 +228,10 @@ void BM_HeicScreenful(benchmark::State& state) {
     const QString folder = bigHeicFolder();
     w.clearlist();
     w.loadpreviewcheck->setValue(true);
-    pauses::setSleeping(false);
+    pauses::setScale(0);
     w.filelisting_DropObject({folder});
     fixtures::waitForLoad(w);
-    pauses::setSleeping(true);
+    pauses::setScale(1);
     double answers = 0, filled = 0;
     for (auto _ : state) {
         clearThumbnailCache();

@@ -7,7 +7,7 @@
 #include "mainwindow/mainmodule.h"
 #include "mainwindow/photorow.h"
 #include "platform/process.h"
-#include "run/runpauses.h"
+#include "mainwindow/pauses.h"
 
 #include <QApplication>
 #include <QDir>
@@ -92,7 +92,7 @@ void runToEnd(mainmodule& w, bool multithread) {
 void BM_RunWithoutPauses(benchmark::State& state) {
     mainmodule& w = window();
     const bool four = state.range(0) == 4;
-    runpauses::setScale(0);
+    pauses::setScale(0);
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -123,9 +123,9 @@ BENCHMARK(BM_ExiftoolPerPhoto)->Iterations(1)->Unit(benchmark::kMillisecond)->Us
 // eight and two HEICs (whose first write starts the worker's exiftool).
 void BM_RunWithDesignedPauses(benchmark::State& state) {
     mainmodule& w = window();
-    runpauses::setScale(1);
+    pauses::setScale(1);
     const QStringList ten = state.range(0) ? photos().mid(0, 8) + photos().mid(kJpegs, 2) : photos().mid(0, 10);
-    using namespace runpauses;
+    using namespace pauses;
     const auto prescribed = afterSnapshot + ten.size() * (beforeExifWrite + afterExifWorker1 + 2 * afterFileDate);
     double wall = 0;
     int round = 0;

@@ -6,7 +6,7 @@
 #include "mainwindow/userdialogs.h"
 #include "photolist/folderwalk.h"
 #include "photolist/listevents.h"
-#include "photolist/pauses.h"
+#include "mainwindow/pauses.h"
 #include "photolist/photoloader.h"
 #include "mainwindow/photorow.h"
 #include "photolist/pictures.h"

@@ -1,6 +1,6 @@
 #include "photolist/photoloader.h"
 
-#include "photolist/pauses.h"
+#include "mainwindow/pauses.h"
 
 #include <QElapsedTimer>
 #include <QMetaObject>

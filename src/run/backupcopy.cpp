@@ -2,7 +2,7 @@
 
 #include "platform/fd.h"
 #include "platform/filetimes.h"
-#include "run/runpauses.h"
+#include "mainwindow/pauses.h"
 #include "run/runplan.h"
 
 #include <QFile>
@@ -111,9 +111,9 @@ std::optional<QString> copyForBackup(const QString& photo, const QString& folder
     // The copy carries the photo's dates; a file system without the creation attribute keeps
     // the copy all the same.
     setFileModificationDate(reach, *modification);
-    runpauses::pause(runpauses::afterFileDate);
+    pauses::pause(pauses::afterFileDate);
     setFileCreationDate(reach, *creation);
-    runpauses::pause(runpauses::afterFileDate);
+    pauses::pause(pauses::afterFileDate);
     if (::fsync(out.get()) != 0) {
         dropTemporary();
         return std::nullopt;

@@ -4,7 +4,7 @@
 #include "mainwindow/mainmodule.h"
 #include "run/progresswindow.h"
 #include "mainwindow/userdialogs.h"
-#include "run/runpauses.h"
+#include "mainwindow/pauses.h"
 #include "run/runplan.h"
 #include "run/workerslots.h"
 
@@ -34,7 +34,7 @@ void mainmodule::Timer1_Action() {
     }
     for (int i = 0; i < kWorkers; ++i) labels[i]->setText(runtext::processing + perWorker[i].name->get());
     progress.processinfo->repaint();
-    runpauses::pause(runpauses::progressTick);
+    pauses::pause(pauses::progressTick);
 }
 
 void mainmodule::endRun() {

@@ -11,7 +11,7 @@
 #include "run/backupcopy.h"
 #include "run/progresswindow.h"
 #include "mainwindow/userdialogs.h"
-#include "run/runpauses.h"
+#include "mainwindow/pauses.h"
 #include "run/runplan.h"
 
 #include <QDir>
@@ -162,7 +162,7 @@ void UpdateRun::start() {
         });
         if (heic) prepareWorkerExiftool(i + 1);
     }
-    runpauses::pause(runpauses::afterSnapshot);
+    pauses::pause(pauses::afterSnapshot);
 
     const auto perWorker = workerSlots(w);
     w.gotprog = true;
@@ -175,7 +175,7 @@ void UpdateRun::start() {
     w.mt = plan.multithread;
     if (plan.workers > 1) {
         w.Timer1->setEnabled(true);
-        runpauses::pause(runpauses::afterTimerOn);
+        pauses::pause(pauses::afterTimerOn);
     }
     for (int i = 0; i < plan.workers; ++i) {
         perWorker[i].first->store(plan.ranges[i].first);
@@ -195,10 +195,10 @@ void UpdateRun::start() {
     for (const WorkerSlots& s : perWorker) s.thread->join();
     perWorker[0].thread->Start();
     if (plan.workers == 2) {
-        runpauses::pause(runpauses::betweenTwoWorkers);
+        pauses::pause(pauses::betweenTwoWorkers);
         perWorker[1].thread->Start();
     } else if (plan.workers == 4) {
-        runpauses::pause(runpauses::afterFirstOfFour);
+        pauses::pause(pauses::afterFirstOfFour);
         for (int i = 1; i < kWorkers; ++i) perWorker[i].thread->Start();
     }
 }
@@ -206,13 +206,13 @@ void UpdateRun::start() {
 void mainmodule::startWatching(RunKind kind) {
     runKind = kind;
     runWatched = true;
-    runpauses::setStopping(false);
+    pauses::setStopping(false);
     // The exit question's "Yes": each worker finishes the photo it is on, then the process ends.
     setBeforeProcessExit([this] { stopWorkers(); });
 }
 
 void mainmodule::stopWorkers() {
-    runpauses::setStopping(true);
+    pauses::setStopping(true);
     for (Thread* t : {&processThread1, &processThread2, &processThread3, &processThread4, &undothread}) t->join();
 }
 
@@ -240,7 +240,7 @@ void UpdateRun::walkRows(const WorkerSlots& slot, std::int64_t first, std::int64
     } done{slot.done};
     if (w.llistcount < 0) return;
     // A stop lets the worker finish the photo it is on, also one whose steps it began early.
-    for (std::int64_t a = first; a <= last && (!runpauses::stopping() || (begunEarly && begunEarly(a))); ++a) {
+    for (std::int64_t a = first; a <= last && (!pauses::stopping() || (begunEarly && begunEarly(a))); ++a) {
         // Worker 1's range starts at row 0, so every counter is the row's place in its range.
         slot.counter->store(a - first);
         const std::optional<RunRow> photo = rowAt(a);
@@ -290,23 +290,23 @@ std::unique_ptr<UpdateRun::PhotoStep> UpdateRun::openPhoto(std::int64_t row, con
 WriteResult UpdateRun::writePhoto(int worker, PhotoStep& step, std::unique_ptr<PhotoStep>& next, std::int64_t last) {
     if (step.refused) return *step.refused;
     const RunRow& photo = step.photo;
-    runpauses::pause(runpauses::beforeExifWrite);
+    pauses::pause(pauses::beforeExifWrite);
     if (!step.exif) step.exif = std::make_unique<ExifWrite>(photo.path, photo.exif);
     // exiftool rewrites the photo while the worker sleeps.
-    runpauses::pause(worker == 1 ? runpauses::afterExifWorker1 : runpauses::afterExifOtherWorkers);
+    pauses::pause(worker == 1 ? pauses::afterExifWorker1 : pauses::afterExifOtherWorkers);
     const WriteResult exif = step.exif->finish();
     // A photo whose EXIF date was not written keeps its file dates too, so it is not half changed.
     if (exif != WriteResult::Written) return exif;
     // The next HEIC photo's request goes out during this photo's file-date pauses, after its
     // own backup copy; its file dates still follow its rewrite.
     const auto beginNext = [&] {
-        if (step.row >= last || runpauses::stopping()) return;
+        if (step.row >= last || pauses::stopping()) return;
         const std::optional<RunRow> coming = rowAt(step.row + 1);
         if (!coming || exifRouteFor(coming->path) != ExifRoute::Exiftool) return;
         next = openPhoto(step.row + 1, *coming, false);
         if (next && !next->refused) next->exif = std::make_unique<ExifWrite>(coming->path, coming->exif);
     };
-    return updatefiledate(photo.path, photo.creation, photo.modification, runpauses::scaledWaitTime(), beginNext);
+    return updatefiledate(photo.path, photo.creation, photo.modification, pauses::scaledWaitTime(), beginNext);
 }
 
 bool mainmodule::makebackup(const QString& fullPath) {

@@ -1,7 +1,7 @@
 #pragma once
 // A main window for the photo-list tests: an empty list, each pause recorded.
 
-#include "photolist/pauses.h"
+#include "mainwindow/pauses.h"
 #include "support/windowtest.h"
 
 #include <utility>

@@ -211,10 +211,10 @@ TEST_F(Painting, ScrollingPastRowsDropsTheirDecodes) {
         photos << path(QString("row%1.jpg").arg(i, 3, 10, QChar('0')));
         ASSERT_TRUE(QFile::copy(first, photos.last()));
     }
-    pauses::setSleeping(false);
+    pauses::setScale(0);
     w->filelisting_DropObject(photos);
     ASSERT_TRUE(fixtures::waitForLoad(*w));
-    pauses::setSleeping(true);
+    pauses::setScale(1);
     ASSERT_EQ(w->filelisting->RowCount(), 200);
     ASSERT_TRUE(waitForThumbnails());
     clearThumbnailCache();

@@ -61,7 +61,7 @@ void reapOrphans() {
 TEST(RunChild, RunsTheFolder) {
     const QString folder = qEnvironmentVariable(kFolderVariable);
     if (folder.isEmpty()) GTEST_SKIP() << "run only as a child of the crash and exit tests";
-    runpauses::setScale(qEnvironmentVariable("TARVOLEN_RUN_CHILD_SCALE").toDouble());
+    pauses::setScale(qEnvironmentVariable("TARVOLEN_RUN_CHILD_SCALE").toDouble());
     App app;
     mainmodule w;
     w.open();

@@ -30,7 +30,7 @@ TEST_F(RunWindow, TheProgressWindowShowsTheRunAndMayBeClosedDuringIt) {
     QStringList photos;
     for (int i = 0; i < 4; ++i) photos << photo(QString("w/%1.jpg").arg(i));
     for (int i = 0; i < 4; ++i) stage(list(photos[i]), stagedFor(i));
-    runpauses::setScale(0.5);
+    pauses::setScale(0.5);
     changeNow();
     EXPECT_EQ(progresswindow::instance().statustext->text(), "Updating Dates On Photos ...");
     ASSERT_TRUE(waitUntil([] { return progresswindow::instance().processinfo->text().startsWith("Processing "); }));

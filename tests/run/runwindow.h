@@ -8,7 +8,7 @@
 #include "platform/filetimes.h"
 #include "platform/paths.h"
 #include "run/progresswindow.h"
-#include "run/runpauses.h"
+#include "mainwindow/pauses.h"
 #include "support/windowtest.h"
 
 #include <QCoreApplication>
@@ -26,7 +26,7 @@ struct Staged {
 class RunWindow : public WindowTest {
 protected:
     void SetUp() override {
-        runpauses::setScale(0);
+        pauses::setScale(0);
         WindowTest::SetUp();
         w->Timer1->setEnabled(false);
         w->clearlist();
@@ -34,7 +34,7 @@ protected:
     void TearDown() override {
         waitForEnd();
         WindowTest::TearDown();
-        runpauses::setScale(1);
+        pauses::setScale(1);
         setResourcesFolderOverride({});
     }
 

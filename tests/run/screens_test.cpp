@@ -32,7 +32,7 @@ TEST_F(RunWindow, DISABLED_GrabARun) {
     w->backupfolder1->setTextValue(path("Backup") + "/");
     w->domultithread->setValue(true);
     userDialogs().message = qtUserDialogs().message;
-    runpauses::setScale(1);
+    pauses::setScale(1);
 
     int notices = 0;
     QTimer answer;

@@ -259,7 +259,7 @@ TEST_F(RunWindow, ASequenceOverTheSpringChangeIsWrittenAsListed) {
 // HEIC requests go to exiftool ahead of the worker's pauses; each photo still gets its backup
 // copy before its rewrite and its staged file dates after it, and every photo is written.
 TEST_F(RunWindow, HeicRunsKeepEachPhotosStepsInOrder) {
-    runpauses::setScale(0.05);
+    pauses::setScale(0.05);
     QStringList photos;
     for (int i = 0; i < 5; ++i) photos << photo(QString("h/%1.heic").arg(i));
     QList<QByteArray> before;
@@ -285,7 +285,7 @@ TEST_F(RunWindow, HeicRunsKeepEachPhotosStepsInOrder) {
 // Not a test: the HEIC run's own time beyond its designed pauses, printed, for a first run (its
 // exiftool loading during the opening pause) and a second.
 TEST_F(RunWindow, DISABLED_HeicOwnTimeBeyondThePauses) {
-    runpauses::setScale(1);
+    pauses::setScale(1);
     const int n = 20;
     QStringList photos;
     for (int i = 0; i < n; ++i) photos << photo(QString("t/%1.heic").arg(i, 2, 10, QChar('0')));
@@ -299,7 +299,7 @@ TEST_F(RunWindow, DISABLED_HeicOwnTimeBeyondThePauses) {
         while (!w->boliao.load()) QThread::usleep(200);
         const qint64 elapsed = clock.elapsed();
         ASSERT_TRUE(waitForEnd());
-        using namespace runpauses;
+        using namespace pauses;
         const auto pauses = afterSnapshot + n * (beforeExifWrite + afterExifWorker1 + 2 * afterFileDate);
         std::printf("run %d: HEIC own time beyond the pauses: %.1f ms a photo\n", round + 1,
                     double(elapsed - pauses.count()) / n);
