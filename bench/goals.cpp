@@ -14,6 +14,7 @@
 #include "photolist/pictures.h"
 #include "photolist/thumbnailcache.h"
 #include "platform/decodebudget.h"
+#include "benchwindow.h"
 #include "support/fixtures.h"
 #include "support/loadwait.h"
 
@@ -121,49 +122,20 @@ double median(std::vector<double> v) {
 
 // ---- The window the loader and the runs use ----
 
-mainmodule& window() {
-    static App app;
-    static mainmodule* w = [] {
-        auto* made = new mainmodule;
-        made->open();
-        made->resize(1200, 800);
-        made->show();
-        made->Timer1->setEnabled(false);
-        userDialogs().askSubFolders = [](QWidget*) { return false; };
-        return made;
-    }();
-    return *w;
+mainmodule& goalsWindow() {
+    mainmodule& w = bench::window(true);
+    userDialogs().askSubFolders = [](QWidget*) { return false; };
+    return w;
 }
 
 // ---- Update runs with their designed pauses ----
 
-void listForRun(mainmodule& w, const QStringList& paths, int round) {
-    w.clearlist();
-    for (const QString& p : paths) {
-        const auto row = readPhotoRow(QFileInfo(p).fileName(), p);
-        if (!row) std::abort();
-        w.filelisting->AddRow(QStringList(row->begin(), row->end()));
-        const int r = w.filelisting->RowCount() - 1;
-        const QString day = QString("2012-03-%1").arg(round % 28 + 1, 2, 10, QChar('0'));
-        w.filelisting->setCellTextAt(r, 5, day + " 08:00:00");
-        w.filelisting->setCellTextAt(r, 6, day + " 09:00:00");
-        w.filelisting->setCellTextAt(r, 7, day + " 10:00:00");
-    }
-}
-
 // The run's wall time in ms.
 double runToEnd(mainmodule& w, const QStringList& paths, bool multithread) {
     static int round = 0;
-    listForRun(w, paths, ++round);
-    w.domultithread->setValue(multithread);
-    w.isrunning = true;
-    w.faillist.set({});
+    bench::listPhotos(w, paths, ++round);
     const auto start = Clock::now();
-    w.precheck();
-    while (w.runactive()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::usleep(200);
-    }
+    bench::runToEnd(w, multithread);
     if (!w.faillist.get().isEmpty()) std::abort();
     return msSince(start);
 }
@@ -195,7 +167,7 @@ double ownPerPhoto(mainmodule& w, const QStringList& paths, bool four) {
 }
 
 void BM_RunOwnTime(benchmark::State& state) {
-    mainmodule& w = window();
+    mainmodule& w = goalsWindow();
     pauses::setScale(1);
     const bool four = state.range(0) == 4;
     const int rows = four ? 12 : 6;  // six rows or fewer always take one worker
@@ -212,7 +184,7 @@ BENCHMARK(BM_RunOwnTime)->Arg(1)->Arg(4)->Iterations(1)->Unit(benchmark::kMillis
 
 // A run of one photo: the HEIC's write includes whatever starts its worker's exiftool.
 void BM_FirstHeicWrite(benchmark::State& state) {
-    mainmodule& w = window();
+    mainmodule& w = goalsWindow();
     pauses::setScale(1);
     const QStringList heic = photosIn(folderOf(cameraHeic(), 1, true));
     const QStringList jpeg = photosIn(folderOf(cameraJpeg(), 1, true));
@@ -251,7 +223,7 @@ BENCHMARK(BM_CameraJpegRead)->Iterations(400)->Unit(benchmark::kMicrosecond);
 // The loader's own cost per photo ("Load Folders" into an empty list, thumbnails off), with the
 // loading pauses slept (and taken off the wall time) or not slept.
 void BM_LoaderCost(benchmark::State& state) {
-    mainmodule& w = window();
+    mainmodule& w = goalsWindow();
     const int count = int(state.range(0));
     const bool sleeping = state.range(1) != 0;
     const QString folder = folderOf(smallJpeg(), count, false);
@@ -311,7 +283,7 @@ double cpuSeconds() {
 // Child: loads the folder with thumbnails on and paints a screenful; prints how far the memory
 // high-water mark rose (MB) and the most the decodes reserved together (MB).
 int screenfulChild(const QString& folder) {
-    mainmodule& w = window();
+    mainmodule& w = goalsWindow();
     w.loadpreviewcheck->setValue(false);
     pauses::setScale(0);
     userDialogs().pickFolder = [folder](QWidget*, const QString&) { return std::optional<QString>(folder); };
@@ -331,7 +303,7 @@ int screenfulChild(const QString& folder) {
 // prints when the last screen was shown (s from the scroll's start) and the CPU time the process
 // spent in the second after it.
 int scrollChild(const QString& folder) {
-    mainmodule& w = window();
+    mainmodule& w = goalsWindow();
     w.loadpreviewcheck->setValue(false);
     pauses::setScale(0);
     userDialogs().pickFolder = [folder](QWidget*, const QString&) { return std::optional<QString>(folder); };

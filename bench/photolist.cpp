@@ -8,6 +8,7 @@
 #include "mainwindow/photorow.h"
 #include "photolist/pictures.h"
 #include "photolist/thumbnailcache.h"
+#include "benchwindow.h"
 #include "support/loadwait.h"
 
 #include <QApplication>
@@ -99,26 +100,19 @@ void BM_Thumbnail(benchmark::State& state) {
 }
 BENCHMARK(BM_Thumbnail)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// One window for the loading benchmarks, answering the folder dialog with the generated folder.
-mainmodule& window() {
-    static App app;
-    static mainmodule* w = [] {
-        auto* made = new mainmodule;
-        made->open();
-        made->resize(1200, 800);
-        made->show();
-        userDialogs().pickFolder = [](QWidget*, const QString&) { return std::optional<QString>(photoFolder()); };
-        userDialogs().askSubFolders = [](QWidget*) { return true; };
-        return made;
-    }();
-    return *w;
+// The window of the loading benchmarks, answering the folder dialog with the generated folder.
+mainmodule& loadingWindow() {
+    mainmodule& w = bench::window(true);
+    userDialogs().pickFolder = [](QWidget*, const QString&) { return std::optional<QString>(photoFolder()); };
+    userDialogs().askSubFolders = [](QWidget*) { return true; };
+    return w;
 }
 
 // The whole "Load Folders" road over 1,000 JPEGs and 200 HEICs (in a sub-folder); with
 // thumbnails on, the list then paints its first screenful. The time beyond the fixed pauses
 // is our code's.
 void BM_FolderLoad(benchmark::State& state) {
-    mainmodule& w = window();
+    mainmodule& w = loadingWindow();
     w.loadpreviewcheck->setValue(state.range(0) != 0);
     double beyondPauses = 0;
     int photos = 0;
@@ -145,7 +139,7 @@ BENCHMARK(BM_FolderLoad)->Arg(0)->Arg(1)->Iterations(2)->Unit(benchmark::kMillis
 // A screenful of rows with thumbnails: none kept (cold: the paint only asks for them) and from
 // the cache (warm).
 void BM_PaintScreenful(benchmark::State& state) {
-    mainmodule& w = window();
+    mainmodule& w = loadingWindow();
     if (w.filelisting->RowCount() == 0) {
         w.loadfolders();
         fixtures::waitForLoad(w);
@@ -181,7 +175,7 @@ const QString& copiesFolder(int count) {
 }
 
 void BM_LoaderCost(benchmark::State& state) {
-    mainmodule& w = window();
+    mainmodule& w = loadingWindow();
     const int count = int(state.range(0));
     const QString folder = copiesFolder(count);
     w.loadpreviewcheck->setValue(false);
@@ -224,7 +218,7 @@ const QString& bigHeicFolder() {
 }
 
 void BM_HeicScreenful(benchmark::State& state) {
-    mainmodule& w = window();
+    mainmodule& w = loadingWindow();
     const QString folder = bigHeicFolder();
     w.clearlist();
     w.loadpreviewcheck->setValue(true);

@@ -2,6 +2,7 @@
 // on four workers, against one exiftool process per photo; and a run with its pauses as
 // designed, against the sum of those pauses.
 
+#include "benchwindow.h"
 #include "app/app.h"
 #include "dateengine/exiftool.h"
 #include "mainwindow/mainmodule.h"
@@ -52,53 +53,16 @@ const QStringList& photos() {
     return made;
 }
 
-mainmodule& window() {
-    static App app;
-    static mainmodule* w = [] {
-        auto* made = new mainmodule;
-        made->open();
-        made->Timer1->setEnabled(false);
-        return made;
-    }();
-    return *w;
-}
-
-// Lists the photos with new staged dates (a new day each round, so every round writes).
-void listPhotos(mainmodule& w, const QStringList& paths, int round) {
-    w.clearlist();
-    for (const QString& p : paths) {
-        const auto row = readPhotoRow(QFileInfo(p).fileName(), p);
-        if (!row) continue;
-        w.filelisting->AddRow(QStringList(row->begin(), row->end()));
-        const int r = w.filelisting->RowCount() - 1;
-        const QString day = QString("2012-03-%1").arg(round % 28 + 1, 2, 10, QChar('0'));
-        w.filelisting->setCellTextAt(r, 5, day + " 08:00:00");
-        w.filelisting->setCellTextAt(r, 6, day + " 09:00:00");
-        w.filelisting->setCellTextAt(r, 7, day + " 10:00:00");
-    }
-}
-
-void runToEnd(mainmodule& w, bool multithread) {
-    w.domultithread->setValue(multithread);
-    w.isrunning = true;
-    w.faillist.set({});
-    w.precheck();
-    while (w.runactive()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::usleep(200);
-    }
-}
-
 void BM_RunWithoutPauses(benchmark::State& state) {
-    mainmodule& w = window();
+    mainmodule& w = bench::window();
     const bool four = state.range(0) == 4;
     pauses::setScale(0);
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        listPhotos(w, photos(), ++round);
+        bench::listPhotos(w, photos(), ++round);
         state.ResumeTiming();
-        runToEnd(w, four);
+        bench::runToEnd(w, four);
     }
     state.SetItemsProcessed(state.iterations() * photos().size());
     state.counters["failed"] = w.faillist.get().size();
@@ -122,7 +86,7 @@ BENCHMARK(BM_ExiftoolPerPhoto)->Iterations(1)->Unit(benchmark::kMillisecond)->Us
 // it must sleep (after the snapshot, and per photo 5 ms, 100 ms and twice 150 ms). Ten JPEGs, or
 // eight and two HEICs (whose first write starts the worker's exiftool).
 void BM_RunWithDesignedPauses(benchmark::State& state) {
-    mainmodule& w = window();
+    mainmodule& w = bench::window();
     pauses::setScale(1);
     const QStringList ten = state.range(0) ? photos().mid(0, 8) + photos().mid(kJpegs, 2) : photos().mid(0, 10);
     using namespace pauses;
@@ -131,10 +95,10 @@ void BM_RunWithDesignedPauses(benchmark::State& state) {
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        listPhotos(w, ten, ++round);
+        bench::listPhotos(w, ten, ++round);
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
-        runToEnd(w, false);
+        bench::runToEnd(w, false);
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     wall /= double(state.iterations());
