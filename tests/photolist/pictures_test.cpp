@@ -270,11 +270,11 @@ const char* kDecodeJobVariable = "TARVOLEN_DECODE_JOB";
 // The child is this test program started afresh (a fork would inherit Qt's image-scaling
 // thread pool without its threads, and wait on it for ever).
 DecodeCost costInChild(const DecodeJob& job) {
-    const QByteArray spec = QFile::encodeName(job.file) + "|" + QByteArray::number(int(job.thumbnail)) + "|" +
+    const QByteArray jobText = QFile::encodeName(job.file) + "|" + QByteArray::number(int(job.thumbnail)) + "|" +
                             QByteArray::number(int(job.preview)) + "|" + QByteArray::number(int(job.upright)) + "|" +
                             QByteArray::number(job.threads) + "|" + QByteArray::number(job.rounds);
     const SelfChild child =
-        startSelf("PicturesChild.*", {QByteArray(kDecodeJobVariable) + "="}, {QByteArray(kDecodeJobVariable) + "=" + spec});
+        startSelf("PicturesChild.*", {QByteArray(kDecodeJobVariable) + "="}, {QByteArray(kDecodeJobVariable) + "=" + jobText});
     DecodeCost cost;
     if (child.pid < 0) return cost;
     QByteArray output;
