@@ -153,6 +153,7 @@ void UpdateRun::start() {
     takeSnapshot();
     w.filelisting->show();
 
+    const auto snapshotTaken = std::chrono::steady_clock::now();
     const RunPlan plan = planRun(w.llistcount, w.domultithread->Value());
     // The exiftool of each worker with a HEIC photo loads during the opening pauses, so that no
     // photo waits for its start.
@@ -174,7 +175,7 @@ void UpdateRun::start() {
             first = beginEarly(plan.ranges[i].first, *photo);
         }
     }
-    pauses::pause(pauses::afterSnapshot);
+    pauses::pause(snapshotTaken, pauses::afterSnapshot);
 
     const auto perWorker = workerSlots(w);
     w.gotprog = true;
