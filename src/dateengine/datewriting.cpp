@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -168,8 +169,10 @@ WriteResult updatefiledate(const QString& path, const DateValue& creation, const
     if (!fileWritable(path)) return WriteResult::NotWritable;
     if (!fileTimesSettable(path)) return WriteResult::TimesLocked;
     const bool modificationTaken = setFileModificationDate(path, modification);
+    // What the worker does meanwhile is part of the wait.
+    const auto waitStarted = std::chrono::steady_clock::now();
     if (meanwhile) meanwhile();
-    pause(waittime);
+    std::this_thread::sleep_until(waitStarted + std::chrono::milliseconds(std::max(waittime, 0)));
     const bool creationTaken = setFileCreationDate(path, creation);
     pause(waittime);
     if (!modificationTaken) return WriteResult::DateNotTaken;

@@ -4,8 +4,10 @@
 #include "platform/paths.h"
 #include "platform/process.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
+#include <QThread>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -200,7 +202,10 @@ WorkerExiftool::WorkerExiftool(int worker) : previous(workerOfThisThread) {
 }
 
 WorkerExiftool::~WorkerExiftool() {
-    if (workerOfThisThread > 0) ofWorker(workerOfThisThread).endIfStartedByThisThread();
+    // The main thread lives as long as the program: what it started stays for the worker.
+    const QCoreApplication* app = QCoreApplication::instance();
+    const bool mainThread = app && app->thread() == QThread::currentThread();
+    if (workerOfThisThread > 0 && !mainThread) ofWorker(workerOfThisThread).endIfStartedByThisThread();
     workerOfThisThread = previous;
 }
 

@@ -41,7 +41,8 @@ std::optional<QByteArray> awaitExiftoolReply(const ExiftoolCommand& command);
 inline constexpr int kExiftoolWorkers = 4;
 void prepareWorkerExiftool(int worker);
 
-// While it lives, the calling thread's exiftool is worker n's.
+// While it lives, the calling thread's exiftool is worker n's. The main thread may hand a worker's
+// first command over during the run's opening; the worker reads its reply.
 class WorkerExiftool {
 public:
     explicit WorkerExiftool(int worker);

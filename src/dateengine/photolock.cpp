@@ -43,6 +43,12 @@ PhotoWriteLock::PhotoWriteLock(const QString& path, std::try_to_lock_t) : key(fi
     ++h.depth;
 }
 
+void PhotoWriteLock::moveToThisThread() {
+    if (!owned) return;
+    std::lock_guard lock(mutex);
+    held[key].thread = std::this_thread::get_id();
+}
+
 PhotoWriteLock::~PhotoWriteLock() {
     if (!owned) return;
     {

@@ -12,6 +12,9 @@ public:
     // Does not wait, nor takes a photo this thread holds already: owns() says whether it got it.
     PhotoWriteLock(const QString& path, std::try_to_lock_t);
     bool owns() const { return owned; }
+    // The calling thread takes over every hold of this photo: a write begun on one thread and
+    // finished on another.
+    void moveToThisThread();
     ~PhotoWriteLock();
     PhotoWriteLock(const PhotoWriteLock&) = delete;
     PhotoWriteLock& operator=(const PhotoWriteLock&) = delete;

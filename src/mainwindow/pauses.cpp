@@ -16,15 +16,25 @@ std::condition_variable_any wake;
 std::function<void(std::chrono::milliseconds)> observer;  // GUI thread only
 }  // namespace
 
-void pause(std::chrono::milliseconds length, std::stop_token stop) {
+namespace {
+void pauseUntil(std::chrono::steady_clock::time_point since, std::chrono::milliseconds length, std::stop_token stop) {
     const auto scaled = std::chrono::duration_cast<std::chrono::nanoseconds>(length * factor.load());
-    if (scaled <= std::chrono::nanoseconds::zero()) return;
     const auto start = std::chrono::steady_clock::now();
+    if (since + scaled <= start) return;
     {
         std::unique_lock lock(wakeMutex);
-        wake.wait_for(lock, stop, scaled, [] { return stopFlag.load(); });
+        wake.wait_until(lock, stop, since + scaled, [] { return stopFlag.load(); });
     }
     pausedNanoseconds += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+}
+}  // namespace
+
+void pause(std::chrono::milliseconds length, std::stop_token stop) {
+    pauseUntil(std::chrono::steady_clock::now(), length, std::move(stop));
+}
+
+void pause(std::chrono::steady_clock::time_point since, std::chrono::milliseconds length) {
+    pauseUntil(since, length, {});
 }
 
 int scaledWaitTime() {

@@ -35,6 +35,8 @@ inline constexpr auto progressTick = 100ms;       // every tick that does not en
 // Sleeps the calling thread for the length times the scale; a request on the token, or
 // stopping, ends the sleep early.
 void pause(std::chrono::milliseconds length, std::stop_token stop = {});
+// The same pause counted from `since`: what the thread did since then is part of it.
+void pause(std::chrono::steady_clock::time_point since, std::chrono::milliseconds length);
 
 // waittime as the date engine takes it, scaled (none once stopping).
 int scaledWaitTime();

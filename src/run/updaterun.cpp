@@ -43,6 +43,8 @@ UpdateRun::UpdateRun(mainmodule& window) : QObject(&window), w(window) {
     setObjectName(QStringLiteral("updateRun"));
 }
 
+UpdateRun::~UpdateRun() = default;
+
 UpdateRun& UpdateRun::of(mainmodule& window) {
     if (auto* run = window.findChild<UpdateRun*>(QStringLiteral("updateRun"), Qt::FindDirectChildrenOnly)) return *run;
     return *new UpdateRun(window);
@@ -151,6 +153,7 @@ void UpdateRun::start() {
     takeSnapshot();
     w.filelisting->show();
 
+    const auto snapshotTaken = std::chrono::steady_clock::now();
     const RunPlan plan = planRun(w.llistcount, w.domultithread->Value());
     // The exiftool of each worker with a HEIC photo loads during the opening pauses, so that no
     // photo waits for its start.
@@ -162,7 +165,17 @@ void UpdateRun::start() {
         });
         if (heic) prepareWorkerExiftool(i + 1);
     }
-    pauses::pause(pauses::afterSnapshot);
+    // A worker's first photo, when exiftool rewrites it, is begun now: its rewrite runs during
+    // the opening pauses, and the worker takes its steps on from there.
+    for (int i = 0; i < plan.workers; ++i) {
+        std::unique_ptr<PhotoStep>& first = begunAtStart[std::size_t(i)];
+        first.reset();
+        if (const std::optional<RunRow> photo = rowAt(plan.ranges[i].first)) {
+            const WorkerExiftool exiftool(i + 1);
+            first = beginEarly(plan.ranges[i].first, *photo);
+        }
+    }
+    pauses::pause(snapshotTaken, pauses::afterSnapshot);
 
     const auto perWorker = workerSlots(w);
     w.gotprog = true;
@@ -261,7 +274,9 @@ void UpdateRun::walkRows(const WorkerSlots& slot, std::int64_t first, std::int64
 
 void UpdateRun::work(int worker, std::int64_t first, std::int64_t last) {
     const WorkerExiftool exiftool(worker);
-    std::unique_ptr<PhotoStep> next;  // the next photo, begun during this one's file dates
+    // The next photo, begun during this one's file dates (the first during the run's opening).
+    std::unique_ptr<PhotoStep> next = std::move(begunAtStart[std::size_t(worker - 1)]);
+    if (next) next->lock->moveToThisThread();
     walkRows(
         workerSlots(w)[std::size_t(worker - 1)], first, last,
         [&](std::int64_t row, const RunRow& photo) {
@@ -287,6 +302,13 @@ std::unique_ptr<UpdateRun::PhotoStep> UpdateRun::openPhoto(std::int64_t row, con
     return step;
 }
 
+std::unique_ptr<UpdateRun::PhotoStep> UpdateRun::beginEarly(std::int64_t row, const RunRow& photo) {
+    if (exifRouteFor(photo.path) != ExifRoute::Exiftool) return nullptr;
+    std::unique_ptr<PhotoStep> step = openPhoto(row, photo, false);
+    if (step && !step->refused) step->exif = std::make_unique<ExifWrite>(photo.path, photo.exif);
+    return step;
+}
+
 WriteResult UpdateRun::writePhoto(int worker, PhotoStep& step, std::unique_ptr<PhotoStep>& next, std::int64_t last) {
     if (step.refused) return *step.refused;
     const RunRow& photo = step.photo;
@@ -301,10 +323,7 @@ WriteResult UpdateRun::writePhoto(int worker, PhotoStep& step, std::unique_ptr<P
     // own backup copy; its file dates still follow its rewrite.
     const auto beginNext = [&] {
         if (step.row >= last || pauses::stopping()) return;
-        const std::optional<RunRow> coming = rowAt(step.row + 1);
-        if (!coming || exifRouteFor(coming->path) != ExifRoute::Exiftool) return;
-        next = openPhoto(step.row + 1, *coming, false);
-        if (next && !next->refused) next->exif = std::make_unique<ExifWrite>(coming->path, coming->exif);
+        if (const std::optional<RunRow> coming = rowAt(step.row + 1)) next = beginEarly(step.row + 1, *coming);
     };
     return updatefiledate(photo.path, photo.creation, photo.modification, pauses::scaledWaitTime(), beginNext);
 }

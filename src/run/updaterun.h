@@ -7,6 +7,7 @@
 #include "dateengine/datewriting.h"
 #include "mainwindow/mainmodule.h"
 #include "platform/datevalue.h"
+#include "run/runplan.h"
 #include "run/workerslots.h"
 
 #include <QObject>
@@ -34,6 +35,7 @@ class UpdateRun : public QObject {
 public:
     // The window's run, made on the main thread at its first use.
     static UpdateRun& of(mainmodule& window);
+    ~UpdateRun() override;
 
     // Change Now's steps, in the order the command takes them.
     void markRunning();    // isrunning on, isdirty off
@@ -63,9 +65,14 @@ private:
                   const std::function<WriteResult(std::int64_t, const RunRow&)>& write,
                   const std::function<bool(std::int64_t)>& begunEarly = {});
     std::unique_ptr<PhotoStep> openPhoto(std::int64_t row, const RunRow& photo, bool wait);
+    // A HEIC photo's steps up to its EXIF request, taken ahead of its turn; none when it is not a
+    // HEIC or is being written now.
+    std::unique_ptr<PhotoStep> beginEarly(std::int64_t row, const RunRow& photo);
     WriteResult writePhoto(int worker, PhotoStep& step, std::unique_ptr<PhotoStep>& next, std::int64_t last);
     WriteResult revertPhoto(const RunRow& photo);
 
     mainmodule& w;
     Guarded<std::vector<RunRow>> rows;
+    // Each worker's first photo, begun by Change Now before the workers start.
+    std::array<std::unique_ptr<PhotoStep>, kWorkers> begunAtStart;
 };

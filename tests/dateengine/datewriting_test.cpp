@@ -253,6 +253,19 @@ TEST_F(DateWriting, EachFileDateIsFollowedByItsPause) {
     timer.start();
     ASSERT_EQ(updatefiledate(p, {2015, 1, 1, 8, 0, 0}, {2015, 1, 2, 9, 30, 0}), WriteResult::Written);
     EXPECT_GE(timer.elapsed(), 2 * kDefaultWaitTime);
+    // What the worker does meanwhile (the next photo's start) is part of the first pause, not
+    // added to it; the creation date still waits the whole pause after the modification date.
+    qint64 meanwhileEnded = 0;
+    timer.restart();
+    ASSERT_EQ(updatefiledate(p, {2015, 1, 1, 8, 0, 0}, {2015, 1, 2, 9, 30, 0}, 200,
+                             [&] {
+                                 std::this_thread::sleep_for(std::chrono::milliseconds(190));
+                                 meanwhileEnded = timer.elapsed();
+                             }),
+              WriteResult::Written);
+    EXPECT_GE(timer.elapsed(), 400);
+    EXPECT_LT(timer.elapsed(), 560);  // 590 when added
+    EXPECT_GE(meanwhileEnded, 190);
 }
 
 TEST_F(DateWriting, ADateTheFileSystemCannotHoldIsReported) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 // A run holds a photo's lock across its writes and each writer takes it again on the same
@@ -33,4 +34,26 @@ TEST(PhotoWriteLock, TheHolderMayTakeItAgainAnotherNameOfTheFileWaits) {
     }
     other.join();
     EXPECT_TRUE(entered);
+}
+
+// A write begun on one thread and handed to another: the new holder may take the lock again,
+// and the thread that began it now waits like any other until it is released.
+TEST(PhotoWriteLock, AMovedLockIsTheNewThreadsToTakeAgain) {
+    QTemporaryDir dir;
+    const QString photo = dir.filePath("a.jpg");
+    std::atomic<bool> beganAgain{false}, moved{false};
+    auto begun = std::make_unique<PhotoWriteLock>(photo, std::try_to_lock);
+    ASSERT_TRUE(begun->owns());
+    std::thread worker([&] {
+        begun->moveToThisThread();
+        moved = true;
+        { const PhotoWriteLock writer(photo); }  // would hang if still the first thread's
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_FALSE(beganAgain) << "the first thread took the photo while the worker held it";
+        begun.reset();
+    });
+    while (!moved) std::this_thread::yield();
+    { const PhotoWriteLock again(photo); beganAgain = true; }
+    worker.join();
+    EXPECT_TRUE(beganAgain);
 }

@@ -14,6 +14,19 @@ struct RunCase {
     bool multithread;
 };
 
+// The long-lived exiftools this process has started, by process id.
+std::set<int> exiftoolsOfThisProcess() {
+    std::set<int> found;
+    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
+        QFile stat("/proc/" + pid + "/stat"), cmdline("/proc/" + pid + "/cmdline");
+        if (!stat.open(QIODevice::ReadOnly) || !cmdline.open(QIODevice::ReadOnly)) continue;
+        const QByteArray fields = stat.readAll();
+        const QList<QByteArray> after = fields.mid(fields.lastIndexOf(')') + 2).split(' ');
+        if (after.value(1).toInt() == getpid() && cmdline.readAll().contains("-stay_open")) found.insert(pid.toInt());
+    }
+    return found;
+}
+
 }  // namespace
 
 // Every photo gets its staged EXIF date and both file dates, each worker walks its own range,
@@ -256,30 +269,44 @@ TEST_F(RunWindow, ASequenceOverTheSpringChangeIsWrittenAsListed) {
     }
 }
 
-// HEIC requests go to exiftool ahead of the worker's pauses; each photo still gets its backup
-// copy before its rewrite and its staged file dates after it, and every photo is written.
+// HEIC requests go to exiftool ahead of the worker's pauses (each worker's first during the
+// run's opening); each photo still gets its backup copy before its rewrite and its staged file
+// dates after it, every photo is written, and a second run finds every worker's exiftool kept.
 TEST_F(RunWindow, HeicRunsKeepEachPhotosStepsInOrder) {
     pauses::setScale(0.05);
     QStringList photos;
-    for (int i = 0; i < 5; ++i) photos << photo(QString("h/%1.heic").arg(i));
+    for (int i = 0; i < 12; ++i) photos << photo(QString("h/%1.heic").arg(i, 2, 10, QChar('0')));
     QList<QByteArray> before;
     for (const QString& p : photos) before << bytesOf(p);
-    for (int i = 0; i < photos.size(); ++i) stage(list(photos[i]), stagedFor(i));
-    w->newoldpanel->setSelectedPanelIndex(1);
-    w->enablebackup1->setValue(true);
-    w->backupfolder1->setTextValue(path("copies"));
-    changeNow();
-    ASSERT_TRUE(waitForEnd());
-    EXPECT_TRUE(w->faillist.get().isEmpty());
-    for (int i = 0; i < photos.size(); ++i) {
-        SCOPED_TRACE(photos[i].toStdString());
-        EXPECT_EQ(bytesOf(path("copies/") + QFileInfo(photos[i]).fileName()), before[i]);
-        EXPECT_EQ(exifOf(photos[i]), toolText(stagedFor(i).exif));
-        EXPECT_EQ(modificationOf(photos[i]), stagedFor(i).modification);
-        EXPECT_EQ(creationOf(photos[i]), stagedFor(i).creation);
-        EXPECT_FALSE(QFileInfo::exists(photos[i] + "_original"));
+    for (const RunCase c : {RunCase{5, false}, RunCase{12, true}}) {
+        SCOPED_TRACE(testing::Message() << c.photos << " photos, switch " << c.multithread);
+        std::set<int> exiftools;
+        for (int round = 0; round < 2; ++round) {
+            w->clearlist();
+            QDir(path("copies")).removeRecursively();
+            for (int i = 0; i < c.photos; ++i) stage(list(photos[i]), stagedFor(i + round));
+            w->domultithread->setValue(c.multithread);
+            w->newoldpanel->setSelectedPanelIndex(1);
+            w->enablebackup1->setValue(true);
+            w->backupfolder1->setTextValue(path("copies"));
+            changeNow();
+            ASSERT_TRUE(waitForEnd());
+            EXPECT_TRUE(w->faillist.get().isEmpty());
+            for (int i = 0; i < c.photos; ++i) {
+                SCOPED_TRACE(photos[i].toStdString());
+                EXPECT_EQ(bytesOf(path("copies/") + QFileInfo(photos[i]).fileName()), before[i]);
+                before[i] = bytesOf(photos[i]);
+                EXPECT_EQ(exifOf(photos[i]), toolText(stagedFor(i + round).exif));
+                EXPECT_EQ(modificationOf(photos[i]), stagedFor(i + round).modification);
+                EXPECT_EQ(creationOf(photos[i]), stagedFor(i + round).creation);
+                EXPECT_FALSE(QFileInfo::exists(photos[i] + "_original"));
+            }
+            EXPECT_EQ(QDir(path("h")).entryList(QDir::Files | QDir::Hidden).size(), photos.size());
+            if (round == 0) exiftools = exiftoolsOfThisProcess();
+            else EXPECT_EQ(exiftoolsOfThisProcess(), exiftools);
+        }
+        EXPECT_GE(exiftools.size(), std::size_t(c.multithread ? 4 : 1));
     }
-    EXPECT_TRUE(QDir(path("h")).entryList(QDir::Files | QDir::Hidden).size() == photos.size());
 }
 
 // Not a test: the HEIC run's own time beyond its designed pauses, printed, for a first run (its
