@@ -1,6 +1,7 @@
 #include "app/app.h"
 #include "app/filetypes.h"
 #include "mainwindow/mainmodule.h"
+#include "platform/afterfirstpaint.h"
 #include "platform/paths.h"
 
 #include <QApplication>
@@ -65,7 +66,7 @@ int main(int argc, char** argv) {
 
     // The main window is the default window: made (and opened) here, with the menu bar, before
     // the application's own opening refers to it.
-    mainmodule::instance();
+    holdUntilFirstPaint(mainmodule::instance());
     fonts.join();
 
     app.Event_Opening();
