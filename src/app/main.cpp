@@ -2,6 +2,7 @@
 #include "app/filetypes.h"
 #include "mainwindow/mainmodule.h"
 #include "platform/afterfirstpaint.h"
+#include "platform/heifapi.h"
 #include "platform/paths.h"
 
 #include <QApplication>
@@ -69,6 +70,13 @@ int main(int argc, char** argv) {
     holdUntilFirstPaint(mainmodule::instance());
     fonts.join();
 
+    // The HEIC library is opened beside the program once its window is up, so that the first
+    // HEIC photo read does not wait for it.
+    std::thread heifLoad;
+    afterFirstPaint([&heifLoad] { heifLoad = std::thread([] { heifApi(); }); });
+
     app.Event_Opening();
-    return application.exec();
+    const int status = application.exec();
+    if (heifLoad.joinable()) heifLoad.join();
+    return status;
 }
