@@ -1,6 +1,8 @@
 #include "app/app.h"
 #include "app/filetypes.h"
 #include "mainwindow/mainmodule.h"
+#include "platform/afterfirstpaint.h"
+#include "platform/heifapi.h"
 #include "platform/paths.h"
 
 #include <QApplication>
@@ -65,9 +67,16 @@ int main(int argc, char** argv) {
 
     // The main window is the default window: made (and opened) here, with the menu bar, before
     // the application's own opening refers to it.
-    mainmodule::instance();
+    holdUntilFirstPaint(mainmodule::instance());
     fonts.join();
 
+    // The HEIC library is opened beside the program once its window is up, so that the first
+    // HEIC photo read does not wait for it.
+    std::thread heifLoad;
+    afterFirstPaint([&heifLoad] { heifLoad = std::thread([] { heifApi(); }); });
+
     app.Event_Opening();
-    return application.exec();
+    const int status = application.exec();
+    if (heifLoad.joinable()) heifLoad.join();
+    return status;
 }

@@ -6,9 +6,11 @@
 #include "app/shellservices.h"
 #include "app/updatecheck.h"
 #include "mainwindow/mainmodule.h"
+#include "platform/afterfirstpaint.h"
 #include "platform/paths.h"
 
 #include <QFileInfo>
+#include <QPointer>
 #include <QSysInfo>
 
 bool App::_ClearListItem_Action() {
@@ -90,7 +92,10 @@ void App::CheckforUpdates(bool verbose) {
         checking = false;
         checkVerbose = false;
     });
-    check->start();
+    // The request waits for the window to be on screen: loading libcurl holds up a first paint.
+    afterFirstPaint([check = QPointer<UpdateCheck>(check)] {
+        if (check) check->start();
+    });
 }
 
 void App::reportUpdate(const QString& reply, const QString& local, bool verbose) {

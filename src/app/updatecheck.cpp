@@ -1,9 +1,13 @@
 #include "app/updatecheck.h"
 
+#include "platform/latelibrary.h"
+
 #include <QRegularExpression>
 #include <QVersionNumber>
+// Plain declarations: the calls go through the table below, which the type checks' macros
+// would rename.
+#define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
-#include <mutex>
 
 QString localVersionText(const QString& version) {
     QString copy;
@@ -46,35 +50,48 @@ int progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return t->cancel && t->cancel->load() ? 1 : 0;
 }
 
-void initialiseCurl() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// Loaded by the first check, not by every start of the program.
+#define CURL_FUNCTIONS(X)                                                                           \
+    X(curl_global_init) X(curl_easy_init) X(curl_easy_setopt) X(curl_easy_perform) X(curl_easy_getinfo) \
+    X(curl_easy_cleanup)
+LATE_LIBRARY_TABLE(CurlApi, "libcurl.so.4", CURL_FUNCTIONS);
+
+// The library, initialised once; null when it cannot be loaded.
+const CurlApi* curlApi() {
+    static const CurlApi* const api = [] {
+        const CurlApi* loaded = CurlApi::get();
+        if (loaded) loaded->curl_global_init(CURL_GLOBAL_DEFAULT);
+        return loaded;
+    }();
+    return api;
 }
 
 }  // namespace
 
 HttpReply httpGet(const QString& url, const TransferLimits& limits, const std::atomic<bool>* cancel) {
-    initialiseCurl();
     HttpReply reply;
-    CURL* curl = curl_easy_init();
+    // Without the library the check fails as an unreachable server does.
+    const CurlApi* api = curlApi();
+    if (!api) return reply;
+    CURL* curl = api->curl_easy_init();
     if (!curl) return reply;
     Transfer transfer{{}, limits.maxBytes, cancel};
     const QByteArray address = url.toUtf8();
-    curl_easy_setopt(curl, CURLOPT_URL, address.constData());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // signals and threads do not mix
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(limits.connect.count()));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(limits.total.count()));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, progress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, "Tarvolen/" TARVOLEN_VERSION);
-    reply.complete = curl_easy_perform(curl) == CURLE_OK;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
-    curl_easy_cleanup(curl);
+    api->curl_easy_setopt(curl, CURLOPT_URL, address.constData());
+    api->curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    api->curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    api->curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // signals and threads do not mix
+    api->curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(limits.connect.count()));
+    api->curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(limits.total.count()));
+    api->curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
+    api->curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    api->curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    api->curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, progress);
+    api->curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+    api->curl_easy_setopt(curl, CURLOPT_USERAGENT, "Tarvolen/" TARVOLEN_VERSION);
+    reply.complete = api->curl_easy_perform(curl) == CURLE_OK;
+    api->curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
+    api->curl_easy_cleanup(curl);
     reply.body = std::move(transfer.body);
     return reply;
 }
@@ -102,7 +119,6 @@ UpdateCheck::~UpdateCheck() {
 
 void UpdateCheck::start() {
     if (worker.joinable()) return;
-    initialiseCurl();  // once, before any transfer thread runs
     worker = std::thread([this] {
         const QString version = replyVersion(httpGet(url, limits, &cancel));
         // This object outlives the thread (its destructor joins), so the call can be posted to it.

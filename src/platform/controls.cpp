@@ -154,18 +154,20 @@ QString PopupMenu::RowTextAt(int row) const {
 }
 
 void PopupMenu::AddRow(const QString& text) {
-    addItem(text);
-    if (text == QStringLiteral("-")) {
-        const int row = count() - 1;
+    AddRows({text});
+}
+
+// In one insertion: a popup of a few hundred years added row by row is a good part of a start.
+void PopupMenu::AddRows(const QStringList& texts) {
+    const int first = count();
+    addItems(texts);
+    for (int row = first; row < count(); ++row) {
+        if (itemText(row) != QStringLiteral("-")) continue;
         setItemData(row, QStringLiteral("separator"), Qt::AccessibleDescriptionRole);
         if (auto* model = qobject_cast<QStandardItemModel*>(this->model()))
             if (QStandardItem* item = model->item(row)) item->setFlags(item->flags() & ~(Qt::ItemIsSelectable | Qt::ItemIsEnabled));
     }
     showSelected();
-}
-
-void PopupMenu::AddRows(const QStringList& texts) {
-    for (const QString& text : texts) AddRow(text);
 }
 
 void PopupMenu::RemoveRowAt(int row) {

@@ -19,6 +19,17 @@ QString timeControlFormat(const QLocale& locale) {
 }
 
 namespace {
+// The window has fourteen date controls, all in one locale: its format is worked out once.
+QString dateControlFormat(const QLocale& locale) {
+    static QLocale last;
+    static QString format = fourDigitYearFormat(last.dateFormat(QLocale::ShortFormat));
+    if (locale != last) {
+        last = locale;
+        format = fourDigitYearFormat(locale.dateFormat(QLocale::ShortFormat));
+    }
+    return format;
+}
+
 // Wall-clock values never pass through the local zone in the widget: UTC time has no gaps.
 // The value changes when an entry is finished (Enter, focus leaving, the arrows, the calendar),
 // never on a half-typed one: its handlers correct what they are given.
@@ -57,7 +68,7 @@ DateControl::DateControl(QWidget* parent, const QLocale& locale) : QDateEdit(par
     setMinimumDate(QDate(100, 1, 1));
     setMaximumDate(QDate(9999, 12, 31));
     setCalendarPopup(true);
-    setDisplayFormat(fourDigitYearFormat(locale.dateFormat(QLocale::ShortFormat)));
+    setDisplayFormat(dateControlFormat(locale));
     setDate(value.qdate());
     connect(this, &QDateEdit::dateChanged, this, &DateControl::edited);
 }

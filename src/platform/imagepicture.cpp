@@ -1,4 +1,5 @@
 #include "platform/imagepicture.h"
+#include "platform/heifapi.h"
 
 #include "platform/decodebudget.h"
 #include "platform/exiv2support.h"
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QImageReader>
 #include <QTransform>
-#include <libheif/heif.h>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -125,18 +125,18 @@ QImage readScaled(QImageReader& reader, QIODevice& header, const DecodeSize& siz
 }
 
 struct HeifContext {
-    heif_context* ctx = heif_context_alloc();
+    heif_context* ctx = heifApi() ? heifApi()->heif_context_alloc() : nullptr;
     heif_image_handle* primary = nullptr;
     heif_item_id primaryId = 0;
     explicit HeifContext(const QString& path) {
-        if (heif_context_read_from_file(ctx, QFile::encodeName(path).constData(), nullptr).code != heif_error_Ok ||
-            heif_context_get_primary_image_ID(ctx, &primaryId).code != heif_error_Ok ||
-            heif_context_get_primary_image_handle(ctx, &primary).code != heif_error_Ok)
+        if (!ctx || heifApi()->heif_context_read_from_file(ctx, QFile::encodeName(path).constData(), nullptr).code != heif_error_Ok ||
+            heifApi()->heif_context_get_primary_image_ID(ctx, &primaryId).code != heif_error_Ok ||
+            heifApi()->heif_context_get_primary_image_handle(ctx, &primary).code != heif_error_Ok)
             primary = nullptr;
     }
     ~HeifContext() {
-        if (primary) heif_image_handle_release(primary);
-        heif_context_free(ctx);
+        if (primary) heifApi()->heif_image_handle_release(primary);
+        if (ctx) heifApi()->heif_context_free(ctx);
     }
     HeifContext(const HeifContext&) = delete;
     HeifContext& operator=(const HeifContext&) = delete;
@@ -185,8 +185,8 @@ qint64 heifDecodeBytes(const std::map<std::uint32_t, HeifItem>& items, heif_item
     } else {
         return 0;
     }
-    const qint64 pixels = qint64(heif_image_handle_get_width(handle)) * heif_image_handle_get_height(handle);
-    const qint64 planeBytes = heif_image_handle_get_luma_bits_per_pixel(handle) > 8 ? 4 : 2;
+    const qint64 pixels = qint64(heifApi()->heif_image_handle_get_width(handle)) * heifApi()->heif_image_handle_get_height(handle);
+    const qint64 planeBytes = heifApi()->heif_image_handle_get_luma_bits_per_pixel(handle) > 8 ? 4 : 2;
     return codedPixels * planeBytes * 2 + pixels * (planeBytes + (fromPlanes ? 0 : 4)) +
            qint64(target.width()) * target.height() * 4 + (4 << 20);
 }
@@ -207,10 +207,10 @@ std::optional<std::pair<double, double>> lumaWeights(int matrix) {
 
 // A plane averaged down to the target size: each target pixel is the mean of the samples under it.
 std::vector<float> boxAveraged(const heif_image* image, heif_channel channel, QSize target) {
-    const int width = heif_image_get_width(image, channel), height = heif_image_get_height(image, channel);
-    const bool wide = heif_image_get_bits_per_pixel_range(image, channel) > 8;
+    const int width = heifApi()->heif_image_get_width(image, channel), height = heifApi()->heif_image_get_height(image, channel);
+    const bool wide = heifApi()->heif_image_get_bits_per_pixel_range(image, channel) > 8;
     int stride = 0;
-    const uint8_t* data = heif_image_get_plane_readonly(image, channel, &stride);
+    const uint8_t* data = heifApi()->heif_image_get_plane_readonly(image, channel, &stride);
     if (!data || width < target.width() || height < target.height()) return {};
     std::vector<int> left(size_t(target.width()) + 1);
     for (int x = 0; x <= target.width(); ++x) left[size_t(x)] = int(qint64(x) * width / target.width());
@@ -238,21 +238,21 @@ std::vector<float> boxAveraged(const heif_image* image, heif_channel channel, QS
 // A picture much smaller than the decoded one made straight from its Y'CbCr planes, so that the
 // full picture is never converted to RGBA. Null when its planes are not ones this reads.
 QImage reducedFromPlanes(const heif_image* image, QSize target) {
-    const heif_colorspace space = heif_image_get_colorspace(image);
+    const heif_colorspace space = heifApi()->heif_image_get_colorspace(image);
     if (space != heif_colorspace_YCbCr && space != heif_colorspace_monochrome) return {};
     heif_color_profile_nclx* nclx = nullptr;
-    if (heif_image_get_nclx_color_profile(image, &nclx).code != heif_error_Ok || !nclx) nclx = heif_nclx_color_profile_alloc();
+    if (heifApi()->heif_image_get_nclx_color_profile(image, &nclx).code != heif_error_Ok || !nclx) nclx = heifApi()->heif_nclx_color_profile_alloc();
     if (!nclx) return {};
     const std::optional<std::pair<double, double>> weights = lumaWeights(nclx->matrix_coefficients);
     const bool fullRange = nclx->full_range_flag != 0;
-    heif_nclx_color_profile_free(nclx);
+    heifApi()->heif_nclx_color_profile_free(nclx);
     if (!weights) return {};
     const bool colour = space == heif_colorspace_YCbCr;
     const std::vector<float> luma = boxAveraged(image, heif_channel_Y, target);
     const std::vector<float> cb = colour ? boxAveraged(image, heif_channel_Cb, target) : std::vector<float>();
     const std::vector<float> cr = colour ? boxAveraged(image, heif_channel_Cr, target) : std::vector<float>();
     if (luma.empty() || (colour && (cb.empty() || cr.empty()))) return {};
-    const int bits = std::max(8, heif_image_get_bits_per_pixel_range(image, heif_channel_Y));
+    const int bits = std::max(8, heifApi()->heif_image_get_bits_per_pixel_range(image, heif_channel_Y));
     const double top = double((1 << bits) - 1), scale = double(1 << (bits - 8));
     const auto [kr, kb] = *weights;
     const auto byte = [](double v) { return int(std::clamp(v, 0.0, 1.0) * 255.0 + 0.5); };
@@ -275,13 +275,13 @@ QImage reducedFromPlanes(const heif_image* image, QSize target) {
 // The decoded picture at the wanted size: reduced from its planes, or through interleaved RGBA.
 QImage pictureOf(const heif_image* decoded, bool fromPlanes, const DecodeSize& size) {
     if (fromPlanes) {
-        const QSize reduced = wanted(size, QSize(heif_image_get_primary_width(decoded), heif_image_get_primary_height(decoded)));
+        const QSize reduced = wanted(size, QSize(heifApi()->heif_image_get_primary_width(decoded), heifApi()->heif_image_get_primary_height(decoded)));
         return reduced.isEmpty() ? QImage() : reducedFromPlanes(decoded, reduced);
     }
-    const int width = heif_image_get_width(decoded, heif_channel_interleaved);
-    const int height = heif_image_get_height(decoded, heif_channel_interleaved);
+    const int width = heifApi()->heif_image_get_width(decoded, heif_channel_interleaved);
+    const int height = heifApi()->heif_image_get_height(decoded, heif_channel_interleaved);
     int stride = 0;
-    const uint8_t* data = heif_image_get_plane_readonly(decoded, heif_channel_interleaved, &stride);
+    const uint8_t* data = heifApi()->heif_image_get_plane_readonly(decoded, heif_channel_interleaved, &stride);
     if (!data || width <= 0 || height <= 0) return {};
     const QImage view(data, width, height, stride, QImage::Format_RGBA8888);
     const QSize fitted = wanted(size, view.size());
@@ -295,8 +295,8 @@ QImage pictureOf(const heif_image* decoded, bool fromPlanes, const DecodeSize& s
 // ones reducedFromPlanes reads).
 QImage decodeHeif(const std::map<std::uint32_t, HeifItem>& items, heif_item_id id, heif_image_handle* handle,
                   bool applyTransformations, const DecodeSize& size, qint64 share, bool mayReduce = true) {
-    const QSize shown(heif_image_handle_get_width(handle), heif_image_handle_get_height(handle));
-    if (!isDecodableSize(QSize(heif_image_handle_get_ispe_width(handle), heif_image_handle_get_ispe_height(handle))) ||
+    const QSize shown(heifApi()->heif_image_handle_get_width(handle), heifApi()->heif_image_handle_get_height(handle));
+    if (!isDecodableSize(QSize(heifApi()->heif_image_handle_get_ispe_width(handle), heifApi()->heif_image_handle_get_ispe_height(handle))) ||
         !isDecodableSize(shown))
         return {};
     const QSize target = wanted(size, shown);
@@ -306,16 +306,16 @@ QImage decodeHeif(const std::map<std::uint32_t, HeifItem>& items, heif_item_id i
     {
         const DecodeReservation reservation(heifDecodeBytes(items, id, handle, target, fromPlanes), share);
         if (!reservation.granted()) return {};
-        std::unique_ptr<heif_decoding_options, decltype(&heif_decoding_options_free)> options(
-            heif_decoding_options_alloc(), &heif_decoding_options_free);
+        std::unique_ptr<heif_decoding_options, decltype(heifApi()->heif_decoding_options_free)> options(
+            heifApi()->heif_decoding_options_alloc(), heifApi()->heif_decoding_options_free);
         options->ignore_transformations = applyTransformations ? 0 : 1;
         heif_image* decoded = nullptr;
-        if (heif_decode_image(handle, &decoded, fromPlanes ? heif_colorspace_YCbCr : heif_colorspace_RGB,
+        if (heifApi()->heif_decode_image(handle, &decoded, fromPlanes ? heif_colorspace_YCbCr : heif_colorspace_RGB,
                               fromPlanes ? heif_chroma_420 : heif_chroma_interleaved_RGBA, options.get())
                 .code != heif_error_Ok)
             return {};
         image = pictureOf(decoded, fromPlanes, size);
-        heif_image_release(decoded);
+        heifApi()->heif_image_release(decoded);
     }
     if (image.isNull() && fromPlanes) return decodeHeif(items, id, handle, applyTransformations, size, share, false);
     return image;
@@ -336,13 +336,13 @@ QImage storedHeifThumbnail(const QString& path, int orientation, int maxPixelSiz
     HeifContext heif(path);
     if (!heif.primary) return {};
     heif_item_id id = 0;
-    if (heif_image_handle_get_list_of_thumbnail_IDs(heif.primary, &id, 1) != 1) return {};
+    if (heifApi()->heif_image_handle_get_list_of_thumbnail_IDs(heif.primary, &id, 1) != 1) return {};
     heif_image_handle* thumb = nullptr;
-    if (heif_image_handle_get_thumbnail(heif.primary, id, &thumb).code != heif_error_Ok) return {};
+    if (heifApi()->heif_image_handle_get_thumbnail(heif.primary, id, &thumb).code != heif_error_Ok) return {};
     const std::map<std::uint32_t, HeifItem> items = readHeifItems(path);
     const bool turned = orientation == 0;
     QImage image = decodeHeif(items, id, thumb, turned, limitedTo(maxPixelSize), kThumbnailShareBytes);
-    heif_image_handle_release(thumb);
+    heifApi()->heif_image_handle_release(thumb);
     // libheif turns a thumbnail by its own boxes only; one that has none shows as its master does.
     const auto master = items.find(heif.primaryId);
     const auto own = items.find(id);

@@ -1,4 +1,5 @@
 #include "platform/imagesource.h"
+#include "platform/heifapi.h"
 
 #include "platform/exiv2support.h"
 #include "platform/heifboxes.h"
@@ -10,7 +11,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <libheif/heif.h>
 #include <set>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -202,11 +202,11 @@ void keepExif(const Exiv2::ExifData& exif, ImageSource::Values& v) {
 // libheif hands the EXIF block with a 4-byte offset to the TIFF header in front.
 void readHeifExif(heif_image_handle* handle, ImageSource::Values& v) {
     heif_item_id id = 0;
-    if (heif_image_handle_get_list_of_metadata_block_IDs(handle, "Exif", &id, 1) < 1) return;
-    const size_t size = heif_image_handle_get_metadata_size(handle, id);
+    if (heifApi()->heif_image_handle_get_list_of_metadata_block_IDs(handle, "Exif", &id, 1) < 1) return;
+    const size_t size = heifApi()->heif_image_handle_get_metadata_size(handle, id);
     if (size <= 4) return;
     std::string block(size, '\0');
-    if (heif_image_handle_get_metadata(handle, id, block.data()).code != heif_error_Ok) return;
+    if (heifApi()->heif_image_handle_get_metadata(handle, id, block.data()).code != heif_error_Ok) return;
     const auto* bytes = reinterpret_cast<const unsigned char*>(block.data());
     const size_t offset = (size_t(bytes[0]) << 24) | (size_t(bytes[1]) << 16) | (size_t(bytes[2]) << 8) | bytes[3];
     if (offset > size - 4) return;
@@ -224,16 +224,16 @@ void readHeif(PhotoFile& file, ImageSource::Values& v) {
     HeifReader reader(file);
     if (reader.tooManyPictures()) return;
     const heif_reader callbacks = HeifReader::callbacks();
-    heif_context* ctx = heif_context_alloc();
+    heif_context* ctx = heifApi()->heif_context_alloc();
     heif_image_handle* handle = nullptr;
-    if (heif_context_read_from_reader(ctx, &callbacks, &reader, nullptr).code == heif_error_Ok &&
-        heif_context_get_primary_image_handle(ctx, &handle).code == heif_error_Ok) {
-        v.size = QSize(heif_image_handle_get_width(handle), heif_image_handle_get_height(handle));
+    if (heifApi()->heif_context_read_from_reader(ctx, &callbacks, &reader, nullptr).code == heif_error_Ok &&
+        heifApi()->heif_context_get_primary_image_handle(ctx, &handle).code == heif_error_Ok) {
+        v.size = QSize(heifApi()->heif_image_handle_get_width(handle), heifApi()->heif_image_handle_get_height(handle));
         readHeifExif(handle, v);
         v.readable = !v.size.isEmpty();
     }
-    if (handle) heif_image_handle_release(handle);
-    heif_context_free(ctx);
+    if (handle) heifApi()->heif_image_handle_release(handle);
+    heifApi()->heif_context_free(ctx);
 }
 
 void readStill(const QString& path, ImageSource::Values& v) {
@@ -381,7 +381,7 @@ std::shared_ptr<const ImageSource::Values> readValues(const QString& path, Photo
     unsigned char head[12] = {};
     if (file.size() < 3 || !file.readAt(0, head, std::size_t(std::min<std::int64_t>(file.size(), 12)))) return v;
     const auto format = stillFormatOf(reinterpret_cast<const char*>(head), std::size_t(std::min<std::int64_t>(file.size(), 12)));
-    if (file.size() >= 12 && heif_check_filetype(head, 12) != heif_filetype_no)
+    if (file.size() >= 12 && heifApi() && heifApi()->heif_check_filetype(head, 12) != heif_filetype_no)
         readHeif(file, *v);
     else if (format == StillFormat::Jpeg && readJpegHead(file, *v))
         ;
@@ -417,7 +417,7 @@ bool looksLikeHeif(const QString& path) {
     PhotoFile file(path);
     unsigned char head[12];
     if (!file.isOpen() || file.size() < 12 || !file.readAt(0, head, 12)) return false;
-    return heif_check_filetype(head, 12) != heif_filetype_no;
+    return heifApi() && heifApi()->heif_check_filetype(head, 12) != heif_filetype_no;
 }
 
 ImageSource::ImageSource(const QString& path) {

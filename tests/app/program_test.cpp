@@ -232,3 +232,15 @@ TEST(Program, FirstStartSavesTheDefaults) {
                                {"savein1", ""}};
     EXPECT_EQ(readPreferences(program.home.path()), expected);
 }
+
+// The libraries only a later step needs are not loaded with the program: each costs every
+// start its own dependencies.
+TEST(Program, StartsWithoutTheUpdateChecksOrTheHeicLibrary) {
+    QProcess ldd;
+    ldd.start("ldd", {QCoreApplication::applicationDirPath() + "/tarvolen"});
+    ASSERT_TRUE(ldd.waitForFinished(20000));
+    const QString loaded = QString::fromUtf8(ldd.readAllStandardOutput());
+    ASSERT_TRUE(loaded.contains("libQt6Widgets")) << loaded.toStdString();
+    EXPECT_FALSE(loaded.contains("libcurl")) << loaded.toStdString();
+    EXPECT_FALSE(loaded.contains("libheif")) << loaded.toStdString();
+}
