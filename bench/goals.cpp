@@ -358,6 +358,22 @@ void BM_ScrollIdle(benchmark::State& state) {
 }
 BENCHMARK(BM_ScrollIdle)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// One decode of the camera HEIC on the calling thread: as a list thumbnail and as the full-size
+// picture; the wall time and the CPU time of every thread it used.
+void BM_CameraHeicDecode(benchmark::State& state) {
+    const QString path = cameraHeic();
+    const bool thumbnail = state.range(0) == 0;
+    const char* name = thumbnail ? "heic_thumbnail_decode" : "heic_full_decode";
+    for (auto _ : state) {
+        const double cpu = cpuSeconds();
+        const auto start = Clock::now();
+        if ((thumbnail ? loadpicturefast(path) : loadpicture(path)).isNull()) state.SkipWithError("decode failed");
+        record(state, std::string(name) + "_ms", msSince(start));
+        record(state, std::string(name) + "_cpu_ms", (cpuSeconds() - cpu) * 1e3);
+    }
+}
+BENCHMARK(BM_CameraHeicDecode)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // ---- Start-up ----
 
 // Starts the program off screen with the first-paint plug-in; ms until its first paint is done.
@@ -415,6 +431,9 @@ void printTable() {
     row("scroll through 200 HEIC rows: CPU s in the 1 s after the last screen", f("scroll_cpu_s_in_1s_after"), -1,
         "idle (~0)");
     row("  last screen shown after, s", f("scroll_last_screen_s"), -1, "");
+    row("12 MP HEIC thumbnail decode, ms (peer: its CPU ms)", f("heic_thumbnail_decode_ms"),
+        f("heic_thumbnail_decode_cpu_ms"), "");
+    row("12 MP HEIC full-size decode, ms (peer: its CPU ms)", f("heic_full_decode_ms"), f("heic_full_decode_cpu_ms"), "");
     row("start-up to the first painted window, ms (peer: bare Qt window)", f("startup_ms"), f("bare_window_ms"),
         "<= 1.5x peer");
     row("  start-up ratio", ratio("startup_ms", "bare_window_ms"), -1, "<= 1.5");
