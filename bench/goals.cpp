@@ -300,8 +300,9 @@ int screenfulChild(const QString& folder) {
 }
 
 // Child: scrolls a screen at a time through the folder's rows, painting each, 50 ms apart;
-// prints when the last screen was shown (s from the scroll's start) and the CPU time the process
-// spent in the second after it.
+// prints when the last screen was shown (s from the scroll's start), the CPU time the process
+// spent in the second after it and in the second after that, and when no decode was left
+// (s after the last screen; -1 when there was still one two seconds after).
 int scrollChild(const QString& folder) {
     mainmodule& w = goalsWindow();
     w.loadpreviewcheck->setValue(false);
@@ -323,8 +324,13 @@ int scrollChild(const QString& folder) {
     const double lastScreen = msSince(start) / 1e3;
     const double cpu = cpuSeconds();
     const auto end = Clock::now();
-    while (Clock::now() - end < std::chrono::seconds(1)) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    std::printf("%g %g\n", lastScreen, cpuSeconds() - cpu);
+    double cpuFirst = -1, idle = -1;
+    while (Clock::now() - end < std::chrono::seconds(2)) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (cpuFirst < 0 && Clock::now() - end >= std::chrono::seconds(1)) cpuFirst = cpuSeconds() - cpu;
+        if (idle < 0 && waitForThumbnails(0)) idle = msSince(end) / 1e3;
+    }
+    std::printf("%g %g %g %g\n", lastScreen, cpuFirst, cpuSeconds() - cpu - cpuFirst, idle);
     std::fflush(stdout);
     _exit(0);  // decodes still queued end with the child
 }
@@ -348,12 +354,14 @@ void BM_ScrollIdle(benchmark::State& state) {
     const QString heics = folderOf(cameraHeic(), 200, false);
     for (auto _ : state) {
         const QList<double> scroll = child({"scroll", heics});
-        if (scroll.size() < 2) {
+        if (scroll.size() < 4) {
             state.SkipWithError("child failed");
             break;
         }
         record(state, "scroll_last_screen_s", scroll[0]);
         record(state, "scroll_cpu_s_in_1s_after", scroll[1]);
+        record(state, "scroll_cpu_s_in_2nd_s_after", scroll[2]);
+        record(state, "scroll_idle_after_s", scroll[3]);
     }
 }
 BENCHMARK(BM_ScrollIdle)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -430,6 +438,8 @@ void printTable() {
     row("  decode reservations held together, MB", f("screenful_heic_reserved_MB"), -1, "");
     row("scroll through 200 HEIC rows: CPU s in the 1 s after the last screen", f("scroll_cpu_s_in_1s_after"), -1,
         "idle (~0)");
+    row("  CPU s in the second after that", f("scroll_cpu_s_in_2nd_s_after"), -1, "idle (~0)");
+    row("  no decode left, s after the last screen (-1: none within 2 s)", f("scroll_idle_after_s"), -1, "<= 1 s");
     row("  last screen shown after, s", f("scroll_last_screen_s"), -1, "");
     row("12 MP HEIC thumbnail decode, ms (peer: its CPU ms)", f("heic_thumbnail_decode_ms"),
         f("heic_thumbnail_decode_cpu_ms"), "");
