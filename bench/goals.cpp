@@ -300,8 +300,9 @@ int screenfulChild(const QString& folder) {
 }
 
 // Child: scrolls a screen at a time through the folder's rows, painting each, 50 ms apart;
-// prints when the last screen was shown (s from the scroll's start) and the CPU time the process
-// spent in the second after it.
+// prints when the last screen was shown (s from the scroll's start), the CPU time the process
+// spent in the second after it and in the second after that, and when no decode was left
+// (s after the last screen; -1 when there was still one two seconds after).
 int scrollChild(const QString& folder) {
     mainmodule& w = goalsWindow();
     w.loadpreviewcheck->setValue(false);
@@ -323,8 +324,13 @@ int scrollChild(const QString& folder) {
     const double lastScreen = msSince(start) / 1e3;
     const double cpu = cpuSeconds();
     const auto end = Clock::now();
-    while (Clock::now() - end < std::chrono::seconds(1)) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    std::printf("%g %g\n", lastScreen, cpuSeconds() - cpu);
+    double cpuFirst = -1, idle = -1;
+    while (Clock::now() - end < std::chrono::seconds(2)) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (cpuFirst < 0 && Clock::now() - end >= std::chrono::seconds(1)) cpuFirst = cpuSeconds() - cpu;
+        if (idle < 0 && waitForThumbnails(0)) idle = msSince(end) / 1e3;
+    }
+    std::printf("%g %g %g %g\n", lastScreen, cpuFirst, cpuSeconds() - cpu - cpuFirst, idle);
     std::fflush(stdout);
     _exit(0);  // decodes still queued end with the child
 }
@@ -348,15 +354,33 @@ void BM_ScrollIdle(benchmark::State& state) {
     const QString heics = folderOf(cameraHeic(), 200, false);
     for (auto _ : state) {
         const QList<double> scroll = child({"scroll", heics});
-        if (scroll.size() < 2) {
+        if (scroll.size() < 4) {
             state.SkipWithError("child failed");
             break;
         }
         record(state, "scroll_last_screen_s", scroll[0]);
         record(state, "scroll_cpu_s_in_1s_after", scroll[1]);
+        record(state, "scroll_cpu_s_in_2nd_s_after", scroll[2]);
+        record(state, "scroll_idle_after_s", scroll[3]);
     }
 }
 BENCHMARK(BM_ScrollIdle)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One decode of the camera HEIC on the calling thread: as a list thumbnail and as the full-size
+// picture; the wall time and the CPU time of every thread it used.
+void BM_CameraHeicDecode(benchmark::State& state) {
+    const QString path = cameraHeic();
+    const bool thumbnail = state.range(0) == 0;
+    const char* name = thumbnail ? "heic_thumbnail_decode" : "heic_full_decode";
+    for (auto _ : state) {
+        const double cpu = cpuSeconds();
+        const auto start = Clock::now();
+        if ((thumbnail ? loadpicturefast(path) : loadpicture(path)).isNull()) state.SkipWithError("decode failed");
+        record(state, std::string(name) + "_ms", msSince(start));
+        record(state, std::string(name) + "_cpu_ms", (cpuSeconds() - cpu) * 1e3);
+    }
+}
+BENCHMARK(BM_CameraHeicDecode)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---- Start-up ----
 
@@ -414,7 +438,12 @@ void printTable() {
     row("  decode reservations held together, MB", f("screenful_heic_reserved_MB"), -1, "");
     row("scroll through 200 HEIC rows: CPU s in the 1 s after the last screen", f("scroll_cpu_s_in_1s_after"), -1,
         "idle (~0)");
+    row("  CPU s in the second after that", f("scroll_cpu_s_in_2nd_s_after"), -1, "idle (~0)");
+    row("  no decode left, s after the last screen (-1: none within 2 s)", f("scroll_idle_after_s"), -1, "<= 1 s");
     row("  last screen shown after, s", f("scroll_last_screen_s"), -1, "");
+    row("12 MP HEIC thumbnail decode, ms (peer: its CPU ms)", f("heic_thumbnail_decode_ms"),
+        f("heic_thumbnail_decode_cpu_ms"), "");
+    row("12 MP HEIC full-size decode, ms (peer: its CPU ms)", f("heic_full_decode_ms"), f("heic_full_decode_cpu_ms"), "");
     row("start-up to the first painted window, ms (peer: bare Qt window)", f("startup_ms"), f("bare_window_ms"),
         "<= 1.5x peer");
     row("  start-up ratio", ratio("startup_ms", "bare_window_ms"), -1, "<= 1.5");

@@ -30,7 +30,7 @@ Thumbnails& thumbnails() {
 QThreadPool& decoders() {
     static QThreadPool* pool = [] {
         auto* p = new QThreadPool;
-        p->setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 4));
+        p->setMaxThreadCount(thumbnailDecoderCount());
         return p;
     }();
     return *pool;

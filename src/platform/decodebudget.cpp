@@ -1,5 +1,6 @@
 #include "platform/decodebudget.h"
 
+#include <QThread>
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
@@ -64,6 +65,8 @@ DecodeReservation::~DecodeReservation() {
     }
     b.freed.notify_all();
 }
+
+int thumbnailDecoderCount() { return std::clamp(QThread::idealThreadCount() - 1, 1, 4); }
 
 qint64 decodeBudgetPeak() {
     Budget& b = budget();

@@ -11,6 +11,10 @@ constexpr qint64 kDecodeBudgetBytes = qint64(560) << 20;
 // large photos decodes a few at a time and stays small; the preview may take the rest.
 constexpr qint64 kThumbnailShareBytes = qint64(160) << 20;
 
+// How many thumbnails are decoded side by side: the machine's cores but the GUI thread's, four
+// at most (more would only wait for room in the thumbnail share).
+int thumbnailDecoderCount();
+
 class DecodeReservation {
 public:
     // Waits until the bytes fit within `share` of what all decodes hold (alone, when they need

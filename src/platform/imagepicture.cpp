@@ -1,16 +1,17 @@
 #include "platform/imagepicture.h"
-#include "platform/heifapi.h"
 
 #include "platform/decodebudget.h"
 #include "platform/exiv2support.h"
 #include "platform/filetimes.h"
 #include "platform/heifboxes.h"
+#include "platform/hevcdecoder.h"
 #include "platform/imagesource.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
 #include <QTransform>
+#include "platform/heifapi.h"
 #include <map>
 #include <memory>
 #include <mutex>
@@ -129,14 +130,14 @@ struct HeifContext {
     heif_image_handle* primary = nullptr;
     heif_item_id primaryId = 0;
     explicit HeifContext(const QString& path) {
-        if (!ctx || heifApi()->heif_context_read_from_file(ctx, QFile::encodeName(path).constData(), nullptr).code != heif_error_Ok ||
+        if (heifApi()->heif_context_read_from_file(ctx, QFile::encodeName(path).constData(), nullptr).code != heif_error_Ok ||
             heifApi()->heif_context_get_primary_image_ID(ctx, &primaryId).code != heif_error_Ok ||
             heifApi()->heif_context_get_primary_image_handle(ctx, &primary).code != heif_error_Ok)
             primary = nullptr;
     }
     ~HeifContext() {
         if (primary) heifApi()->heif_image_handle_release(primary);
-        if (ctx) heifApi()->heif_context_free(ctx);
+        heifApi()->heif_context_free(ctx);
     }
     HeifContext(const HeifContext&) = delete;
     HeifContext& operator=(const HeifContext&) = delete;
@@ -158,8 +159,9 @@ bool codedAsDeclared(const HeifItem& item) {
            (codedWithin(item.coded, item.declared) || codedWithin(item.coded, item.declared.transposed()));
 }
 
-// The bytes decoding the item takes: its coded pictures, the picture they make (planes, and
-// interleaved RGBA unless it is reduced from its planes) and the picture handed on. Nothing when
+// The bytes decoding the item takes: its coded pictures, the picture they make (planar RGB when
+// it is reduced from its planes, else planes and interleaved RGBA) and the picture handed on. A
+// single picture's planar RGB is made once its coded picture is decoded, from one copy of it. Nothing when
 // the item cannot be decoded safely: libheif decodes each coded picture at the size its own
 // stream says and each grid at the size its data says, whatever the file declares, so any HEVC
 // picture or grid of the file that decodes larger than it declares refuses the file, and only
@@ -171,6 +173,7 @@ qint64 heifDecodeBytes(const std::map<std::uint32_t, HeifItem>& items, heif_item
     const auto it = items.find(id);
     if (it == items.end()) return 0;
     qint64 codedPixels = 0;
+    const bool tiled = it->second.type == "grid";
     if (it->second.type == "hvc1") {
         codedPixels = qint64(it->second.coded.width()) * it->second.coded.height();
     } else if (it->second.type == "grid") {
@@ -186,23 +189,13 @@ qint64 heifDecodeBytes(const std::map<std::uint32_t, HeifItem>& items, heif_item
         return 0;
     }
     const qint64 pixels = qint64(heifApi()->heif_image_handle_get_width(handle)) * heifApi()->heif_image_handle_get_height(handle);
-    const qint64 planeBytes = heifApi()->heif_image_handle_get_luma_bits_per_pixel(handle) > 8 ? 4 : 2;
-    return codedPixels * planeBytes * 2 + pixels * (planeBytes + (fromPlanes ? 0 : 4)) +
-           qint64(target.width()) * target.height() * 4 + (4 << 20);
-}
-
-// Y'CbCr weights (Kr, Kb) of the matrices photos use; other matrices go through libheif's own
-// conversion.
-std::optional<std::pair<double, double>> lumaWeights(int matrix) {
-    switch (matrix) {
-        case heif_matrix_coefficients_ITU_R_BT_709_5: return std::pair(0.2126, 0.0722);
-        case heif_matrix_coefficients_unspecified:
-        case heif_matrix_coefficients_ITU_R_BT_470_6_System_B_G:
-        case heif_matrix_coefficients_ITU_R_BT_601_6: return std::pair(0.299, 0.114);
-        case heif_matrix_coefficients_SMPTE_240M: return std::pair(0.212, 0.087);
-        case heif_matrix_coefficients_ITU_R_BT_2020_2_non_constant_luminance: return std::pair(0.2627, 0.0593);
-        default: return std::nullopt;
-    }
+    const qint64 sampleBytes = heifApi()->heif_image_handle_get_luma_bits_per_pixel(handle) > 8 ? 2 : 1;
+    const qint64 planeBytes = 2 * sampleBytes, codedBytes = codedPixels * planeBytes;
+    const qint64 rgbBytes = pixels * sampleBytes * 3;
+    const qint64 decodeBytes = !fromPlanes ? 2 * codedBytes + pixels * (planeBytes + 4)
+                               : tiled     ? 2 * codedBytes + rgbBytes
+                                           : std::max(2 * codedBytes, codedBytes + rgbBytes);
+    return decodeBytes + qint64(target.width()) * target.height() * 4 + (4 << 20);
 }
 
 // A plane averaged down to the target size: each target pixel is the mean of the samples under it.
@@ -235,38 +228,23 @@ std::vector<float> boxAveraged(const heif_image* image, heif_channel channel, QS
     return out;
 }
 
-// A picture much smaller than the decoded one made straight from its Y'CbCr planes, so that the
-// full picture is never converted to RGBA. Null when its planes are not ones this reads.
+// A picture much smaller than the decoded one made straight from its planar RGB, so that the
+// full picture is never interleaved. Null when its planes are not ones this reads.
 QImage reducedFromPlanes(const heif_image* image, QSize target) {
-    const heif_colorspace space = heifApi()->heif_image_get_colorspace(image);
-    if (space != heif_colorspace_YCbCr && space != heif_colorspace_monochrome) return {};
-    heif_color_profile_nclx* nclx = nullptr;
-    if (heifApi()->heif_image_get_nclx_color_profile(image, &nclx).code != heif_error_Ok || !nclx) nclx = heifApi()->heif_nclx_color_profile_alloc();
-    if (!nclx) return {};
-    const std::optional<std::pair<double, double>> weights = lumaWeights(nclx->matrix_coefficients);
-    const bool fullRange = nclx->full_range_flag != 0;
-    heifApi()->heif_nclx_color_profile_free(nclx);
-    if (!weights) return {};
-    const bool colour = space == heif_colorspace_YCbCr;
-    const std::vector<float> luma = boxAveraged(image, heif_channel_Y, target);
-    const std::vector<float> cb = colour ? boxAveraged(image, heif_channel_Cb, target) : std::vector<float>();
-    const std::vector<float> cr = colour ? boxAveraged(image, heif_channel_Cr, target) : std::vector<float>();
-    if (luma.empty() || (colour && (cb.empty() || cr.empty()))) return {};
-    const int bits = std::max(8, heifApi()->heif_image_get_bits_per_pixel_range(image, heif_channel_Y));
-    const double top = double((1 << bits) - 1), scale = double(1 << (bits - 8));
-    const auto [kr, kb] = *weights;
-    const auto byte = [](double v) { return int(std::clamp(v, 0.0, 1.0) * 255.0 + 0.5); };
+    if (heifApi()->heif_image_get_colorspace(image) != heif_colorspace_RGB || heifApi()->heif_image_get_chroma_format(image) != heif_chroma_444)
+        return {};
+    const std::vector<float> red = boxAveraged(image, heif_channel_R, target);
+    const std::vector<float> green = boxAveraged(image, heif_channel_G, target);
+    const std::vector<float> blue = boxAveraged(image, heif_channel_B, target);
+    if (red.empty() || green.empty() || blue.empty()) return {};
+    const double scale = 255.0 / double((1 << std::max(8, heifApi()->heif_image_get_bits_per_pixel_range(image, heif_channel_R))) - 1);
+    const auto byte = [scale](float v) { return std::clamp(int(v * scale + 0.5), 0, 255); };
     QImage out(target, QImage::Format_RGB32);
     for (int y = 0; y < target.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
         for (int x = 0; x < target.width(); ++x) {
             const size_t i = size_t(y) * size_t(target.width()) + size_t(x);
-            const double l = fullRange ? luma[i] / top : (luma[i] / scale - 16) / 219;
-            const double u = !colour ? 0 : fullRange ? (cb[i] - (1 << (bits - 1))) / top : (cb[i] / scale - 128) / 224;
-            const double v = !colour ? 0 : fullRange ? (cr[i] - (1 << (bits - 1))) / top : (cr[i] / scale - 128) / 224;
-            const double r = l + 2 * (1 - kr) * v, b = l + 2 * (1 - kb) * u;
-            const double g = (l - kr * r - kb * b) / (1 - kr - kb);
-            line[x] = qRgb(byte(r), byte(g), byte(b));
+            line[x] = qRgb(byte(red[i]), byte(green[i]), byte(blue[i]));
         }
     }
     return out;
@@ -290,11 +268,16 @@ QImage pictureOf(const heif_image* decoded, bool fromPlanes, const DecodeSize& s
         .convertToFormat(QImage::Format_RGB32);
 }
 
+// A thumbnail this many times smaller than its picture (each way) shows nothing of the in-loop
+// filters, so its picture is decoded without them.
+constexpr int kUnfilteredReduction = 4;
+
 // libheif cannot decode at a smaller size, so a picture that claims too much is refused before
 // it is decoded. One wanted at half its size or less is reduced from its planes (where they are
-// ones reducedFromPlanes reads).
-QImage decodeHeif(const std::map<std::uint32_t, HeifItem>& items, heif_item_id id, heif_image_handle* handle,
-                  bool applyTransformations, const DecodeSize& size, qint64 share, bool mayReduce = true) {
+// ones reducedFromPlanes reads). The context decodes with our own HEVC decoder.
+QImage decodeHeif(heif_context* context, const std::map<std::uint32_t, HeifItem>& items, heif_item_id id,
+                  heif_image_handle* handle, bool applyTransformations, const DecodeSize& size, qint64 share,
+                  HevcDecode kind, bool mayReduce = true) {
     const QSize shown(heifApi()->heif_image_handle_get_width(handle), heifApi()->heif_image_handle_get_height(handle));
     if (!isDecodableSize(QSize(heifApi()->heif_image_handle_get_ispe_width(handle), heifApi()->heif_image_handle_get_ispe_height(handle))) ||
         !isDecodableSize(shown))
@@ -302,22 +285,33 @@ QImage decodeHeif(const std::map<std::uint32_t, HeifItem>& items, heif_item_id i
     const QSize target = wanted(size, shown);
     const bool fromPlanes =
         mayReduce && !target.isEmpty() && 2 * target.width() <= shown.width() && 2 * target.height() <= shown.height();
+    const qint64 bytes = heifDecodeBytes(items, id, handle, target, fromPlanes);
+    if (mayReduce && bytes > 0) {
+        const bool unfiltered = kind == HevcDecode::Thumbnail && fromPlanes &&
+                                kUnfilteredReduction * target.width() <= shown.width() &&
+                                kUnfilteredReduction * target.height() <= shown.height();
+        // The budget's share says how many such decodes run at once.
+        const int sideBySide = int(std::clamp<qint64>(share / bytes, 1, thumbnailDecoderCount()));
+        useOwnHevcDecoder(context, handle, unfiltered ? HevcDecode::Thumbnail : HevcDecode::Full,
+                          items.at(id).type == "grid", sideBySide);
+    }
     QImage image;
     {
-        const DecodeReservation reservation(heifDecodeBytes(items, id, handle, target, fromPlanes), share);
+        const DecodeReservation reservation(bytes, share);
         if (!reservation.granted()) return {};
         std::unique_ptr<heif_decoding_options, decltype(heifApi()->heif_decoding_options_free)> options(
             heifApi()->heif_decoding_options_alloc(), heifApi()->heif_decoding_options_free);
         options->ignore_transformations = applyTransformations ? 0 : 1;
         heif_image* decoded = nullptr;
-        if (heifApi()->heif_decode_image(handle, &decoded, fromPlanes ? heif_colorspace_YCbCr : heif_colorspace_RGB,
-                              fromPlanes ? heif_chroma_420 : heif_chroma_interleaved_RGBA, options.get())
+        if (heifApi()->heif_decode_image(handle, &decoded, heif_colorspace_RGB,
+                              fromPlanes ? heif_chroma_444 : heif_chroma_interleaved_RGBA, options.get())
                 .code != heif_error_Ok)
             return {};
         image = pictureOf(decoded, fromPlanes, size);
         heifApi()->heif_image_release(decoded);
     }
-    if (image.isNull() && fromPlanes) return decodeHeif(items, id, handle, applyTransformations, size, share, false);
+    if (image.isNull() && fromPlanes)
+        return decodeHeif(context, items, id, handle, applyTransformations, size, share, kind, false);
     return image;
 }
 
@@ -341,7 +335,8 @@ QImage storedHeifThumbnail(const QString& path, int orientation, int maxPixelSiz
     if (heifApi()->heif_image_handle_get_thumbnail(heif.primary, id, &thumb).code != heif_error_Ok) return {};
     const std::map<std::uint32_t, HeifItem> items = readHeifItems(path);
     const bool turned = orientation == 0;
-    QImage image = decodeHeif(items, id, thumb, turned, limitedTo(maxPixelSize), kThumbnailShareBytes);
+    QImage image =
+        decodeHeif(heif.ctx, items, id, thumb, turned, limitedTo(maxPixelSize), kThumbnailShareBytes, HevcDecode::Thumbnail);
     heifApi()->heif_image_handle_release(thumb);
     // libheif turns a thumbnail by its own boxes only; one that has none shows as its master does.
     const auto master = items.find(heif.primaryId);
@@ -372,13 +367,13 @@ QImage storedExifThumbnail(const QString& path, int maxPixelSize) {
     }
 }
 
-QImage readPicture(const QString& path, int orientation, const DecodeSize& size, qint64 share) {
+QImage readPicture(const QString& path, int orientation, const DecodeSize& size, qint64 share, HevcDecode kind) {
     if (!isRegularFile(path)) return {};
     if (looksLikeHeif(path)) {
         HeifContext heif(path);
-        return heif.primary
-                   ? decodeHeif(readHeifItems(path), heif.primaryId, heif.primary, orientation == 0, size, share)
-                   : QImage();
+        return heif.primary ? decodeHeif(heif.ctx, readHeifItems(path), heif.primaryId, heif.primary, orientation == 0,
+                                         size, share, kind)
+                            : QImage();
     }
     QFile header(path);
     if (!header.open(QIODevice::ReadOnly)) return {};
@@ -400,7 +395,7 @@ QImage readStoredThumbnail(const QString& path, int orientation, int maxPixelSiz
 }
 
 QImage readThumbnailFromPicture(const QString& path, int orientation, int maxPixelSize) {
-    return readPicture(path, orientation, limitedTo(maxPixelSize), kThumbnailShareBytes);
+    return readPicture(path, orientation, limitedTo(maxPixelSize), kThumbnailShareBytes, HevcDecode::Thumbnail);
 }
 
 QImage readThumbnailImage(const QString& path, int orientation, int maxPixelSize) {
@@ -409,7 +404,7 @@ QImage readThumbnailImage(const QString& path, int orientation, int maxPixelSize
 }
 
 QImage readFirstImage(const QString& path, int orientation, const DecodeSize& size) {
-    return readPicture(path, orientation, size, kDecodeBudgetBytes);
+    return readPicture(path, orientation, size, kDecodeBudgetBytes, HevcDecode::Full);
 }
 
 QImage turnedImage(const QImage& image, int orientation) {

@@ -1,0 +1,24 @@
+#pragma once
+// Our own HEVC decoder for libheif, over the same libde265 as its built-in one: it decodes a
+// picture's rows on several threads, and for a thumbnail it skips the in-loop filters
+// (deblocking and SAO), whose effect does not survive the reduction to thumbnail size.
+// It is registered on one context at a time, so each decode chooses its own kind.
+
+struct heif_context;
+
+struct heif_image_handle;
+
+enum class HevcDecode {
+    Full,       // the same picture as libheif's own decoder gives
+    Thumbnail,  // unfiltered, only to be reduced; a single picture comes as planar RGB (4:4:4)
+};
+
+// Makes the context decode its HEVC pictures with our decoder, once per context, the picture
+// to be decoded next on this thread: a single picture on its share of the machine's cores but
+// the GUI thread's, when `sideBySide` such decodes run at once; a grid's tiles (`tiled`) on one
+// thread each, as libheif decodes them side by side. A thumbnail's RGB is made with the colour
+// description `handle`'s file gives, else its stream's.
+void useOwnHevcDecoder(heif_context* context, heif_image_handle* handle, HevcDecode kind, bool tiled, int sideBySide);
+
+// The threads one decode of a single picture runs on when `sideBySide` of them run at once.
+int hevcDecodeThreads(int sideBySide);
