@@ -26,6 +26,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -299,6 +300,14 @@ int screenfulChild(const QString& folder) {
     return 0;
 }
 
+// Handles events for about that long without spinning: the child's own waiting must not show
+// as CPU time.
+void handleEventsFor(int milliseconds) {
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 // Child: scrolls a screen at a time through the folder's rows, painting each, 50 ms apart;
 // prints when the last screen was shown (s from the scroll's start), the CPU time the process
 // spent in the second after it and in the second after that, and when no decode was left
@@ -318,7 +327,7 @@ int scrollChild(const QString& folder) {
         bar->setValue(std::min(value, bar->maximum()));
         w.filelisting->viewport()->grab();
         const auto shown = Clock::now();
-        while (Clock::now() - shown < std::chrono::milliseconds(50)) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        while (Clock::now() - shown < std::chrono::milliseconds(50)) handleEventsFor(10);
         if (value >= bar->maximum()) break;
     }
     const double lastScreen = msSince(start) / 1e3;
@@ -326,7 +335,7 @@ int scrollChild(const QString& folder) {
     const auto end = Clock::now();
     double cpuFirst = -1, idle = -1;
     while (Clock::now() - end < std::chrono::seconds(2)) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        handleEventsFor(20);
         if (cpuFirst < 0 && Clock::now() - end >= std::chrono::seconds(1)) cpuFirst = cpuSeconds() - cpu;
         if (idle < 0 && waitForThumbnails(0)) idle = msSince(end) / 1e3;
     }
@@ -437,7 +446,7 @@ void printTable() {
         "< 200 MB");
     row("  decode reservations held together, MB", f("screenful_heic_reserved_MB"), -1, "");
     row("scroll through 200 HEIC rows: CPU s in the 1 s after the last screen", f("scroll_cpu_s_in_1s_after"), -1,
-        "idle (~0)");
+        "(the last screen's decodes)");
     row("  CPU s in the second after that", f("scroll_cpu_s_in_2nd_s_after"), -1, "idle (~0)");
     row("  no decode left, s after the last screen (-1: none within 2 s)", f("scroll_idle_after_s"), -1, "<= 1 s");
     row("  last screen shown after, s", f("scroll_last_screen_s"), -1, "");
