@@ -235,7 +235,7 @@ TEST(Program, FirstStartSavesTheDefaults) {
 
 // The libraries only a later step needs are not loaded with the program: each costs every
 // start its own dependencies.
-TEST(Program, StartsWithoutTheUpdateChecksOrTheHeicLibrary) {
+TEST(Program, StartsWithoutTheUpdateChecksOrTheHeicLibraries) {
     QProcess ldd;
     ldd.start("ldd", {QCoreApplication::applicationDirPath() + "/tarvolen"});
     ASSERT_TRUE(ldd.waitForFinished(20000));
@@ -243,4 +243,5 @@ TEST(Program, StartsWithoutTheUpdateChecksOrTheHeicLibrary) {
     ASSERT_TRUE(loaded.contains("libQt6Widgets")) << loaded.toStdString();
     EXPECT_FALSE(loaded.contains("libcurl")) << loaded.toStdString();
     EXPECT_FALSE(loaded.contains("libheif")) << loaded.toStdString();
+    EXPECT_FALSE(loaded.contains("libde265")) << loaded.toStdString();
 }
