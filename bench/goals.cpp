@@ -32,6 +32,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
+#include <functional>
 #include <map>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -48,23 +49,17 @@ QTemporaryDir& scratch() {
     return dir;
 }
 
-const QString& cameraJpeg() {
-    static const QString path = [] {
-        const QString p = scratch().filePath("camera.jpg");
-        if (!fixtures::makeCameraJpeg(p)) std::abort();
-        return p;
-    }();
-    return path;
+// A photo in the scratch folder, made by `make` the first time its name is asked for.
+const QString& madeOnce(const char* name, const std::function<bool(const QString&)>& make) {
+    static std::map<QString, QString> made;
+    if (auto it = made.find(name); it != made.end()) return it->second;
+    const QString p = scratch().filePath(name);
+    if (!make(p)) std::abort();
+    return made[name] = p;
 }
 
-const QString& cameraHeic() {
-    static const QString path = [] {
-        const QString p = scratch().filePath("camera.heic");
-        if (!fixtures::makeCameraHeic(p)) std::abort();
-        return p;
-    }();
-    return path;
-}
+const QString& cameraJpeg() { return madeOnce("camera.jpg", fixtures::makeCameraJpeg); }
+const QString& cameraHeic() { return madeOnce("camera.heic", fixtures::makeCameraHeic); }
 
 // A folder of count copies of a photo: hard links where the photos are only read, real copies
 // where a run writes them.
@@ -92,12 +87,9 @@ QStringList photosIn(const QString& folder) {
 
 // A small JPEG with EXIF dates, the loader benchmark's photo.
 const QString& smallJpeg() {
-    static const QString path = [] {
-        const QString p = scratch().filePath("small.jpg");
-        if (!fixtures::makeJpegWithExif(p, "2019:07:04 18:22:10", "2019:07:04 18:22:10", QSize(640, 480))) std::abort();
-        return p;
-    }();
-    return path;
+    return madeOnce("small.jpg", [](const QString& p) {
+        return fixtures::makeJpegWithExif(p, "2019:07:04 18:22:10", "2019:07:04 18:22:10", QSize(640, 480));
+    });
 }
 
 // ---- The figures, gathered for the closing table ----

@@ -115,44 +115,71 @@ QString runAndQuit(const ProgramCopy& program, const QString& afterNo) {
     const QString script = program.home.path() + "/drive.sh";
     QFile f(script);
     if (!f.open(QIODevice::WriteOnly)) return {};
-    // Every wait is for something to happen on the display, with a limit, and the program is
-    // killed when the script ends early, so that a slow machine fails the test rather than
-    // leaving the program or the display behind.
+    // Every wait is for a condition on the display, up to a deadline on the clock: a loaded
+    // machine is slow, not broken. A wait that gives up says which it was and what it saw, and
+    // the program is killed when the script ends early, so that nothing is left behind.
     f.write(QString::fromLatin1(R"SH(#!/bin/sh
+LIMIT=60
+P=
 # A display of its own: Xvfb picks a free number and writes it once it is ready.
 rm -f "$HOME/display"
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$HOME/display" 2>/dev/null & X=$!
-trap 'kill -9 $P 2>/dev/null; kill $X 2>/dev/null' EXIT
-i=0; until [ -s "$HOME/display" ]; do i=$((i+1)); [ $i -gt 200 ] && { echo nodisplay; exit 0; }; sleep 0.1; done
+trap '[ -n "$P" ] && kill -9 $P 2>/dev/null; kill $X 2>/dev/null' EXIT
+# within SECONDS COMMAND...: runs the command until it succeeds, for at most SECONDS.
+within() {
+    local end=$(( $(date +%s) + $1 )); shift
+    until "$@"; do [ "$(date +%s)" -ge $end ] && return 1; sleep 0.1; done
+}
+# What the display shows of the program, for a wait that gave up.
+seen() {
+    if [ -z "$P" ]; then
+        kill -0 $X 2>/dev/null && printf 'Xvfb running' || printf 'Xvfb ended'
+        printf ', display file "%s"' "$(cat "$HOME/display" 2>/dev/null)"
+        return
+    fi
+    kill -0 $P 2>/dev/null && printf 'program running' || { wait $P; printf 'program ended with status %s' $?; }
+    printf ', windows shown:'
+    for w in $(shown); do printf ' %s "%s"' $w "$(xdotool getwindowname $w 2>/dev/null)"; done
+}
+# wait_for NAME COMMAND...: within the limit, or the script ends saying so.
+wait_for() {
+    local name=$1; shift
+    within $LIMIT "$@" && return
+    printf '%s: gave up after %s s waiting for: %s; saw: ' $name $LIMIT "$*"
+    seen
+    echo
+    exit 0
+}
+displayed() { [ -s "$HOME/display" ]; }
+wait_for nodisplay displayed
 export DISPLAY=:$(tr -d '\n' < "$HOME/display")
 '%1/tarvolen' & P=$!
 shown() { xdotool search --onlyvisible --pid $P 2>/dev/null; }
-# Waits until the program shows $1 windows, for at most $2 seconds (20 when not given).
-until_shown() { i=0; while [ "$(shown | wc -l)" -ne "$1" ]; do
-    i=$((i+1)); [ $i -gt $((${2:-20} * 10)) ] && return 1; sleep 0.1; done; }
-# The main window, by its title; then nothing else of the program is on screen.
-i=0; until W=$(xdotool search --all --onlyvisible --pid $P --name '^Tarvolen  v2[.]6[.]4 $' 2>/dev/null); do
-    i=$((i+1)); [ $i -gt 200 ] && { echo nowindow; exit 0; }; sleep 0.1; done
-until_shown 1 || { echo nowindow; exit 0; }
+shows() { [ "$(shown | wc -l)" -eq "$1" ]; }
+# The main window, by its title, and nothing else of the program on screen.
+main_window_alone() {
+    W=$(xdotool search --all --onlyvisible --pid $P --name '^Tarvolen  v2[.]6[.]4 $' 2>/dev/null) && shows 1
+}
+wait_for nowindow main_window_alone
 echo "title=$(xdotool getwindowname $W)"
+# A key that arrives before a window takes keys is lost: each key is sent again until it has
+# shown its effect, for as long as the limit allows.
+ask() { timeout 30 xdotool windowfocus --sync $W key ctrl+q 2>/dev/null; within 5 shows 2; }
+reply() { timeout 30 xdotool windowfocus --sync $D key $1 2>/dev/null; within 5 shows_at_most 1; }
+shows_at_most() { [ "$(shown | wc -l)" -le "$1" ]; }
 answer() {
-    # A key that arrives before the window takes keys is lost: ask again until the question is up.
-    n=0
-    while :; do
-        timeout 10 xdotool windowfocus --sync $W key ctrl+q
-        until_shown 2 3 && break
-        n=$((n+1)); [ $n -gt 6 ] && { echo noquestion; exit 0; }
-    done
+    wait_for noquestion ask
     D=$(shown | grep -v "^$W$")
-    timeout 10 xdotool windowfocus --sync $D key $1
+    wait_for question-stayed reply $1
 }
 answer Escape
-until_shown 1 || { echo question-stayed; exit 0; }
-kill -0 $P 2>/dev/null && echo running-after-no
+shows 1 && kill -0 $P 2>/dev/null && echo running-after-no
 cp '%2' '%3' 2>/dev/null
 answer Return
-i=0; while kill -0 $P 2>/dev/null; do i=$((i+1)); [ $i -gt 300 ] && { echo still-running; exit 0; }; sleep 0.1; done
+ended() { ! kill -0 $P 2>/dev/null; }
+wait_for still-running ended
 wait $P; echo status=$?
+P=
 )SH")
                 .arg(program.bin, program.home.path() + "/.config/" TARVOLEN_BUNDLE_ID ".json", afterNo)
                 .toUtf8());
@@ -169,7 +196,7 @@ wait $P; echo status=$?
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start("sh", {script});
-    if (!p.waitForFinished(150000)) {
+    if (!p.waitForFinished(600000)) {  // far beyond the script's own limits
         p.terminate();
         if (!p.waitForFinished(5000)) p.kill();
         p.waitForFinished();

@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 #include <csignal>
 #include <functional>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -24,11 +25,11 @@ class CrashSafety : public RunWindow {
 protected:
     PhotoSet originals;
 
-    void makeOriginals(int jpegs, int heics) {
+    void makeOriginals(int jpegs, int heics, QSize size = QSize(64, 48)) {
         QDir().mkpath(path("originals"));
         QDir().mkpath(path("reference"));
-        for (int i = 0; i < jpegs; ++i) photo(QString("originals/j%1.jpg").arg(i, 2, 10, QChar('0')));
-        for (int i = 0; i < heics; ++i) photo(QString("originals/h%1.heic").arg(i, 2, 10, QChar('0')));
+        for (int i = 0; i < jpegs; ++i) photo(QString("originals/j%1.jpg").arg(i, 2, 10, QChar('0')), "2015:03:04 05:06:07", size);
+        for (int i = 0; i < heics; ++i) photo(QString("originals/h%1.heic").arg(i, 2, 10, QChar('0')), "2015:03:04 05:06:07", size);
         const QStringList photos = childPhotos(path("originals"));
         for (int i = 0; i < photos.size(); ++i) {
             const QString name = QFileInfo(photos[i]).fileName();
@@ -105,37 +106,49 @@ TEST_F(CrashSafety, AKilledRunLeavesEveryPhotoWholeAndNoTemporaryFile) {
     EXPECT_GT(killedMidway, 3);
 }
 
-// The same where the photos are written in place: on a memory card (no extended attributes)
-// and where each photo has a second name.
+// The same where the photos are written in place: where each photo has a second name, and on
+// memory cards (no extended attributes), where the JPEGs are rewritten in place and the HEICs
+// through exiftool.
 TEST_F(CrashSafety, AKilledInPlaceWriteLeavesEveryPhotoWhole) {
-    makeOriginals(8, 2);
+    // Larger than a cluster of the FAT card: its FUSE driver cannot lengthen a file that fits in
+    // one (EPERM), so such a photo would go through exiftool instead.
+    makeOriginals(8, 2, QSize(400, 300));
+    for (const QByteArray& bytes : originals.before) ASSERT_GT(bytes.size(), 4096);
     adoptOrphans();
-    {
-        SCOPED_TRACE("hard links");
+    struct Medium {
+        const char* name;
+        std::optional<ScopedMemoryCard::Kind> card;  // none: hard links on the test's own disk
+    };
+    const Medium media[] = {
+        {"hard links", std::nullopt}, {"exFAT", ScopedMemoryCard::Kind::Exfat}, {"FAT", ScopedMemoryCard::Kind::Fat}};
+    QStringList skipped;
+    for (const Medium& medium : media) {
+        SCOPED_TRACE(medium.name);
+        std::optional<ScopedMemoryCard> card;
+        if (medium.card) {
+            card.emplace(path(QString("card-") + medium.name), *medium.card, 64);
+            if (!card->mounted()) {
+                skipped << QString("no %1 card: %2").arg(medium.name, card->why());
+                continue;
+            }
+        }
+        const QString base = card ? card->folder() : path("linked");
         const int killedMidway = killRuns(
             [&](int trial) {
-                const QString name = trial < 0 ? QString("linked-whole") : QString("linked%1").arg(trial);
-                const QString folder = freshCopy(path(name));
-                QDir().mkpath(path(name + "-links"));
-                for (const QString& n : originals.names)
-                    EXPECT_EQ(::link(QFile::encodeName(folder + "/" + n).constData(),
-                                     QFile::encodeName(path(name + "-links/") + n).constData()),
-                              0);
+                const QString folder = freshCopy(base + (trial < 0 ? QString("/whole") : QString("/trial%1").arg(trial)));
+                if (!card) {
+                    QDir().mkpath(folder + "-links");
+                    for (const QString& n : originals.names)
+                        EXPECT_EQ(::link(QFile::encodeName(folder + "/" + n).constData(),
+                                         QFile::encodeName(folder + "-links/" + n).constData()),
+                                  0);
+                }
                 return folder;
             },
             10, 20);
         EXPECT_GT(killedMidway, 3);
     }
-    ScopedMemoryCard card(path("card"), ScopedMemoryCard::Kind::Exfat, 64);
-    if (card.folder().isEmpty()) GTEST_SKIP() << "no exFAT card: " << card.why().toStdString();
-    SCOPED_TRACE("exFAT");
-    const int killedMidway = killRuns(
-        [&](int trial) {
-            const QString folder = card.folder() + (trial < 0 ? QString("/whole") : QString("/trial%1").arg(trial));
-            return freshCopy(folder);
-        },
-        10, 20);
-    EXPECT_GT(killedMidway, 3);
+    if (!skipped.isEmpty()) GTEST_SKIP() << skipped.join("; ").toStdString();
 }
 
 // The exit question's "Yes" during a run: each worker finishes the photo it is on, so every

@@ -40,16 +40,16 @@ protected:
 
     // A JPEG with an EXIF date, or a HEIC made from one: a run needs a date to write over. (Hides
     // the window test's maker, whose EXIF date is optional.)
-    QString photo(const QString& relative, const QString& exif = "2015:03:04 05:06:07") {
+    QString photo(const QString& relative, const QString& exif = "2015:03:04 05:06:07", QSize size = QSize(64, 48)) {
         const QString p = path(relative);
         QDir().mkpath(QFileInfo(p).path());
         bool made = false;
         if (relative.endsWith(".heic", Qt::CaseInsensitive)) {
             const QString jpeg = p + ".source.jpg";
-            made = fixtures::makeJpegWithExif(jpeg, exif, exif) && fixtures::makeHeicFromJpeg(p, jpeg);
+            made = fixtures::makeJpegWithExif(jpeg, exif, exif, size) && fixtures::makeHeicFromJpeg(p, jpeg);
             QFile::remove(jpeg);
         } else {
-            made = fixtures::makeJpegWithExif(p, exif, exif);
+            made = fixtures::makeJpegWithExif(p, exif, exif, size);
         }
         EXPECT_TRUE(made) << relative.toStdString();
         return p;
