@@ -174,29 +174,56 @@ private:
 
 // ---- the kept values --------------------------------------------------------------------
 
+void keepExif(const ExifDateTags& tags, ImageSource::Values& v) {
+    const auto text = [](const std::optional<QByteArray>& t) { return t ? std::optional(QString::fromUtf8(*t)) : std::nullopt; };
+    v.digitized = text(tags.digitized);
+    v.original = text(tags.original);
+    v.dateTime = text(tags.dateTime);
+    if (tags.orientation && *tags.orientation >= 1 && *tags.orientation <= 8) v.orientation = int(*tags.orientation);
+}
+
 void keepExif(const Exiv2::ExifData& exif, ImageSource::Values& v) {
-    auto text = [&](const char* key) -> std::optional<QString> {
+    ExifDateTags tags;
+    const auto text = [&](const char* key, std::optional<QByteArray>& into) {
         try {
             const auto it = exif.findKey(Exiv2::ExifKey(key));
-            if (it == exif.end()) return std::nullopt;
+            if (it == exif.end()) return;
             std::string s = it->toString();
             if (const auto nul = s.find('\0'); nul != std::string::npos) s.resize(nul);
-            return QString::fromStdString(s);
+            into = QByteArray::fromStdString(s);
         } catch (const std::exception&) {
-            return std::nullopt;
         }
     };
-    v.digitized = text("Exif.Photo.DateTimeDigitized");
-    v.original = text("Exif.Photo.DateTimeOriginal");
-    v.dateTime = text("Exif.Image.DateTime");
+    text("Exif.Photo.DateTimeDigitized", tags.digitized);
+    text("Exif.Photo.DateTimeOriginal", tags.original);
+    text("Exif.Image.DateTime", tags.dateTime);
     try {
         const auto it = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
         if (it != exif.end() && it->count() > 0) {
             const long value = it->toLong();
-            if (value >= 1 && value <= 8) v.orientation = int(value);
+            if (value >= 1 && value <= 8) tags.orientation = unsigned(value);
         }
     } catch (const std::exception&) {
     }
+    keepExif(tags, v);
+}
+
+// The EXIF block's dates read straight from its directories, else through a full decode; false
+// when the full decode gives up on it.
+bool keepExifBlock(const char* tiff, qsizetype size, ImageSource::Values& v) {
+    if (const auto tags = readExifDateTags(QByteArray::fromRawData(tiff, size))) {
+        keepExif(*tags, v);
+        return true;
+    }
+    Exiv2::ExifData exif;
+    try {
+        const Exiv2::ByteOrder order = Exiv2::ExifParser::decode(exif, reinterpret_cast<const Exiv2::byte*>(tiff), uint32_t(size));
+        if (size > 0 && order == Exiv2::invalidByteOrder) exif.clear();
+    } catch (const std::exception&) {
+        return false;
+    }
+    keepExif(exif, v);
+    return true;
 }
 
 // libheif hands the EXIF block with a 4-byte offset to the TIFF header in front.
@@ -210,13 +237,7 @@ void readHeifExif(heif_image_handle* handle, ImageSource::Values& v) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(block.data());
     const size_t offset = (size_t(bytes[0]) << 24) | (size_t(bytes[1]) << 16) | (size_t(bytes[2]) << 8) | bytes[3];
     if (offset > size - 4) return;
-    Exiv2::ExifData exif;
-    try {
-        Exiv2::ExifParser::decode(exif, bytes + 4 + offset, long(size - 4 - offset));
-    } catch (const std::exception&) {
-        return;  // a damaged EXIF block counts as none
-    }
-    keepExif(exif, v);
+    keepExifBlock(block.data() + 4 + offset, qsizetype(size - 4 - offset), v);  // a damaged one counts as none
 }
 
 void readHeif(PhotoFile& file, ImageSource::Values& v) {
@@ -358,19 +379,11 @@ bool readJpegHead(PhotoFile& file, ImageSource::Values& v) {
             if (!file.readAt(had, head.data() + had, std::size_t(head.size() - had))) return false;
             continue;
         }
-        Exiv2::ExifData exif;
-        if (jpeg.exifStart >= 0) {
-            try {
-                const auto* tiff = reinterpret_cast<const Exiv2::byte*>(head.constData() + jpeg.exifStart);
-                const Exiv2::ByteOrder order = Exiv2::ExifParser::decode(exif, tiff, uint32_t(jpeg.exifSize));
-                if (jpeg.exifSize > 0 && order == Exiv2::invalidByteOrder) exif.clear();
-            } catch (const std::exception&) {
-                return false;  // Exiv2 gives up on the whole photo: its reading says so
-            }
-        }
+        // Where the full decode gives up on the block, it gives up on the whole photo: its
+        // reading says so.
+        if (jpeg.exifStart >= 0 && !keepExifBlock(head.constData() + jpeg.exifStart, jpeg.exifSize, v)) return false;
         v.size = QSize(jpeg.width, jpeg.height);
         v.readable = !v.size.isEmpty();
-        keepExif(exif, v);
         if (head.capacity() > 4 * kFirstRead) head = QByteArray();
         return true;
     }

@@ -239,9 +239,52 @@ QByteArray jpegXmpPacket(const QByteArray& jpeg, const JpegLayout& layout) {
     return jpeg.mid(from, layout.xmpEnd - from);
 }
 
+bool isTiffBlock(const QByteArray& block) {
+    return block.size() >= 8 && (block.startsWith("II*\0") || block.startsWith(QByteArray("MM\0*", 4)));
+}
+
+std::optional<ExifDateTags> readExifDateTags(const QByteArray& tiff) {
+    if (!isTiffBlock(tiff)) return std::nullopt;
+    QByteArray view = QByteArray::fromRawData(tiff.constData(), tiff.size());  // read only: never detached
+    const Tiff t(view);
+    const auto ifd0 = readIfd(t, qsizetype(t.u32(4)));
+    if (!ifd0) return std::nullopt;
+    ExifDateTags tags;
+    // The first of a tag counts, as in a full decode.
+    const auto text = [&](const Ifd& ifd, std::size_t i, std::optional<QByteArray>& into) {
+        const IfdEntry& e = ifd.entries[i];
+        if (e.type != kAscii) return false;
+        if (into) return true;
+        const qsizetype at = e.count <= 4 ? ifd.at + 2 + 12 * qsizetype(i) + 8 : qsizetype(e.value);
+        if (!t.fits(at, e.count)) return false;
+        const QByteArray bytes(tiff.constData() + at, qsizetype(e.count));
+        into = bytes.left(bytes.indexOf('\0') < 0 ? bytes.size() : bytes.indexOf('\0'));
+        return true;
+    };
+    std::optional<Ifd> exif;
+    for (std::size_t i = 0; i < ifd0->entries.size(); ++i) {
+        const IfdEntry& e = ifd0->entries[i];
+        if (e.tag == 0x0132 && !text(*ifd0, i, tags.dateTime)) return std::nullopt;
+        if (e.tag == 0x0112 && !tags.orientation) {
+            if (e.type != 3 || e.count < 1) return std::nullopt;
+            tags.orientation = t.u16(ifd0->at + 2 + 12 * qsizetype(i) + 8);
+        }
+        if (e.tag == kExifIfdPointer) {
+            if (exif || (e.type != kLong && e.type != 13) || e.count != 1) return std::nullopt;
+            if (!(exif = readIfd(t, qsizetype(e.value)))) return std::nullopt;
+        }
+    }
+    if (exif)
+        for (std::size_t i = 0; i < exif->entries.size(); ++i) {
+            const unsigned tag = exif->entries[i].tag;
+            if ((tag == 0x9003 && !text(*exif, i, tags.original)) || (tag == 0x9004 && !text(*exif, i, tags.digitized)))
+                return std::nullopt;
+        }
+    return tags;
+}
+
 std::optional<QByteArray> exifWithDates(const QByteArray& original, const std::vector<ExifDateValue>& dates) {
-    if (original.size() < 8 || !(original.startsWith("II*\0") || original.startsWith(QByteArray("MM\0*", 4))))
-        return std::nullopt;
+    if (!isTiffBlock(original)) return std::nullopt;
     QByteArray bytes = original;
     Tiff t(bytes);
     auto ifd0 = readIfd(t, qsizetype(t.u32(4)));

@@ -73,6 +73,18 @@ struct ExifDateValue {
 // differently afterwards.
 std::optional<QByteArray> exifWithDates(const QByteArray& tiff, const std::vector<ExifDateValue>& dates);
 
+// The tags a date read takes from an EXIF (TIFF) block: DateTime and Orientation in IFD0,
+// DateTimeOriginal and DateTimeDigitized in the EXIF IFD, each text up to its first NUL, and
+// nothing else decoded (a camera's maker note costs a full decode most of its time).
+struct ExifDateTags {
+    std::optional<QByteArray> dateTime, original, digitized;
+    std::optional<unsigned> orientation;
+};
+
+// Nothing when the block is not plain enough to be read this way (a directory out of the block,
+// a date not ASCII, an orientation not SHORT, a second EXIF IFD): read it the long way then.
+std::optional<ExifDateTags> readExifDateTags(const QByteArray& tiff);
+
 // A simple XMP property and its new value.
 struct XmpTextChange {
     QString namespaceUri;

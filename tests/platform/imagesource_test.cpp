@@ -264,6 +264,13 @@ TEST(ImageSource, AJpegReadsAsExivReadsItWhereverItsExifStands) {
     QByteArray badOrder = exifSegment;
     badOrder[10] = 'X';
     badOrder[11] = 'X';
+    // Directory entries (big-endian) retyped, so that the block is read the long way.
+    const auto retyped = [&](const QByteArray& entry, const QByteArray& as) {
+        QByteArray changed = exifSegment;
+        const qsizetype at = changed.indexOf(entry);
+        EXPECT_GT(at, 0) << entry.toHex().toStdString();
+        return QByteArray(jpeg).replace(layout->exifStart, exifSegment.size(), changed.replace(at, entry.size(), as));
+    };
 
     struct Case { const char* name; QByteArray bytes; };
     const Case cases[] = {
@@ -282,6 +289,10 @@ TEST(ImageSource, AJpegReadsAsExivReadsItWhereverItsExifStands) {
         {"cut before its frame", jpeg.left(sof)},
         {"cut in its scan", jpeg.left(jpeg.size() - 20)},
         {"exif block too short", inserted(2, segment(0xe1, QByteArray("Exif", 4)))},
+        {"a date typed as bytes", retyped(QByteArray("\x90\x04\x00\x02", 4), QByteArray("\x90\x04\x00\x07", 4))},
+        {"an orientation typed as a long", retyped(QByteArray("\x01\x12\x00\x03", 4), QByteArray("\x01\x12\x00\x04", 4))},
+        {"a second exif pointer", retyped(QByteArray("\x01\x12\x00\x03", 4), QByteArray("\x87\x69\x00\x04", 4))},
+        {"a camera's photo with its maker note", bytesOf(fixtures::cameraPhotoPath())},
         {"rich", bytesOf(rich)},
         {"little endian", bytesOf(flipped)},
         {"no exif", bytesOf(bare)},
