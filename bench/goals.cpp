@@ -200,7 +200,7 @@ void BM_CameraJpegRead(benchmark::State& state) {
     for (auto _ : state) {
         const QString& path = paths[count++ % paths.size()];
         auto start = Clock::now();
-        if (!isvaslidjpg(path) || !readPhotoRow(name, path)) state.SkipWithError("read failed");
+        if (!readCheckedPhotoRow(name, path)) state.SkipWithError("read failed");  // the loader's route
         read += msSince(start);
         start = Clock::now();
         const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
