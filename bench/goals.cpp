@@ -261,10 +261,14 @@ QList<double> child(const QStringList& arguments) {
     return values;
 }
 
+// This process's memory high-water mark. Not getrusage's: it carries over the parent's mark
+// from the fork that started this child.
 long maxRssKiB() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
 }
 
 double cpuSeconds() {
