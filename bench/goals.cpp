@@ -163,7 +163,9 @@ void BM_RunOwnTime(benchmark::State& state) {
     mainmodule& w = goalsWindow();
     pauses::setScale(1);
     const bool four = state.range(0) == 4;
-    const int rows = four ? 12 : 6;  // six rows or fewer always take one worker
+    // Enough photos that the run's own start and end (its first and last progress ticks) weigh
+    // little in the figure per photo; one worker with the switch off.
+    const int rows = four ? 40 : 20;
     const QStringList heics = photosIn(folderOf(cameraHeic(), rows, true));
     const QStringList jpegs = photosIn(folderOf(cameraJpeg(), rows, true));
     const std::string tag = four ? "four_workers" : "one_worker";

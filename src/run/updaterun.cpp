@@ -314,9 +314,11 @@ WriteResult UpdateRun::writePhoto(int worker, PhotoStep& step, std::unique_ptr<P
     const RunRow& photo = step.photo;
     pauses::pause(pauses::beforeExifWrite);
     if (!step.exif) step.exif = std::make_unique<ExifWrite>(photo.path, photo.exif);
-    // exiftool rewrites the photo while the worker sleeps.
-    pauses::pause(worker == 1 ? pauses::afterExifWorker1 : pauses::afterExifOtherWorkers);
+    // exiftool rewrites the photo while the worker sleeps: its reply is read, and the photo
+    // flushed, within the pause after the write, before the file dates.
+    const auto written = std::chrono::steady_clock::now();
     const WriteResult exif = step.exif->finish();
+    pauses::pause(written, worker == 1 ? pauses::afterExifWorker1 : pauses::afterExifOtherWorkers);
     // A photo whose EXIF date was not written keeps its file dates too, so it is not half changed.
     if (exif != WriteResult::Written) return exif;
     // The next HEIC photo's request goes out during this photo's file-date pauses, after its
