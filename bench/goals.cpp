@@ -279,17 +279,23 @@ double cpuSeconds() {
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-// Child: loads the folder with thumbnails on and paints a screenful; prints how far the memory
-// high-water mark rose (MB) and the most the decodes reserved together (MB).
-int screenfulChild(const QString& folder) {
+// The child's window with the folder's photos listed (thumbnails off while they load), then
+// thumbnails on: the next paint asks for them.
+mainmodule& windowWithThumbnailsOf(const QString& folder) {
     mainmodule& w = goalsWindow();
     w.loadpreviewcheck->setValue(false);
     pauses::setScale(0);
     userDialogs().pickFolder = [folder](QWidget*, const QString&) { return std::optional<QString>(folder); };
-    userDialogs().askSubFolders = [](QWidget*) { return false; };
     w.loadfolders();
     fixtures::waitForLoad(w);
     w.loadpreviewcheck->setValue(true);
+    return w;
+}
+
+// Child: loads the folder with thumbnails on and paints a screenful; prints how far the memory
+// high-water mark rose (MB) and the most the decodes reserved together (MB).
+int screenfulChild(const QString& folder) {
+    mainmodule& w = windowWithThumbnailsOf(folder);
     const long before = maxRssKiB();
     w.filelisting->viewport()->grab();
     waitForThumbnails(120000);
@@ -311,14 +317,7 @@ void handleEventsFor(int milliseconds) {
 // spent in the second after it and in the second after that, and when no decode was left
 // (s after the last screen; -1 when there was still one two seconds after).
 int scrollChild(const QString& folder) {
-    mainmodule& w = goalsWindow();
-    w.loadpreviewcheck->setValue(false);
-    pauses::setScale(0);
-    userDialogs().pickFolder = [folder](QWidget*, const QString&) { return std::optional<QString>(folder); };
-    userDialogs().askSubFolders = [](QWidget*) { return false; };
-    w.loadfolders();
-    fixtures::waitForLoad(w);
-    w.loadpreviewcheck->setValue(true);
+    mainmodule& w = windowWithThumbnailsOf(folder);
     QScrollBar* bar = w.filelisting->verticalScrollBar();
     const auto start = Clock::now();
     for (int value = 0;; value += bar->pageStep()) {

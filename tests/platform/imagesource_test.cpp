@@ -110,17 +110,21 @@ TEST(ImageSource, APipeOrAFolderIsNoImageAndIsNotWaitedFor) {
 
 namespace {
 
-// A HEIC whose picture is most of the file: noise does not compress.
+// 1600 x 1200 pixels of noise, which does not compress.
+QImage noise(quint32 seed) {
+    QImage image(1600, 1200, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
+        for (int i = 0; i < image.width(); ++i) line[i] = (seed = seed * 1664525u + 1013904223u) | 0xff000000u;
+    }
+    return image;
+}
+
+// A HEIC whose picture is most of the file.
 bool makeLargeHeic(const QString& path, const QString& date) {
     QTemporaryDir scratch;
     const QString jpeg = scratch.filePath("noise.jpg");
-    QImage image(1600, 1200, QImage::Format_RGB32);
-    quint32 x = 12345;
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
-        for (int i = 0; i < image.width(); ++i) line[i] = (x = x * 1664525u + 1013904223u) | 0xff000000u;
-    }
-    return image.save(jpeg, "JPEG", 95) &&
+    return noise(12345).save(jpeg, "JPEG", 95) &&
            fixtures::runExiftool(jpeg, {"-EXIF:CreateDate#=" + date, "-EXIF:Orientation#=6"}) &&
            fixtures::makeHeicFromJpeg(path, jpeg);
 }
@@ -322,13 +326,7 @@ TEST(ImageSource, AJpegReadsAsExivReadsItWhereverItsExifStands) {
 TEST(ImageSource, ACameraJpegIsReadFromItsHead) {
     QTemporaryDir dir;
     const QString p = dir.filePath("camera.jpg");
-    QImage noise(1600, 1200, QImage::Format_RGB32);
-    quint32 x = 99;
-    for (int y = 0; y < noise.height(); ++y) {
-        auto* line = reinterpret_cast<quint32*>(noise.scanLine(y));
-        for (int i = 0; i < noise.width(); ++i) line[i] = (x = x * 1664525u + 1013904223u) | 0xff000000u;
-    }
-    ASSERT_TRUE(noise.save(p, "JPEG", 95));
+    ASSERT_TRUE(noise(99).save(p, "JPEG", 95));
     ASSERT_TRUE(fixtures::runExiftool(p, {"-EXIF:CreateDate=2019:07:04 18:22:10", "-Orientation#=8",
                                           "-XMP-dc:Title=Dusk", "-IPTC:Keywords=harbour"}));
     ASSERT_GT(QFileInfo(p).size(), 1'000'000);
