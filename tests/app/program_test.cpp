@@ -140,6 +140,11 @@ seen() {
     kill -0 $P 2>/dev/null && printf 'program running' || { wait $P; printf 'program ended with status %s' $?; }
     printf ', windows shown:'
     for w in $(shown); do printf ' %s "%s"' $w "$(xdotool getwindowname $w 2>/dev/null)"; done
+    # Where a program that is still running stands.
+    if kill -0 $P 2>/dev/null && command -v gdb >/dev/null; then
+        echo
+        timeout 60 gdb -p $P -batch -ex 'thread apply all bt 20' 2>/dev/null | grep -E '^(Thread|#)'
+    fi
 }
 # wait_for NAME COMMAND...: within the limit, or the script ends saying so.
 wait_for() {
