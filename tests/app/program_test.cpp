@@ -198,6 +198,10 @@ P=
     env.insert("XDG_STATE_HOME", program.home.path() + "/.local/state");
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.remove("DISPLAY");
+    // A bus that is not there, rather than none: with none, the menu bar's look for a global
+    // menu has D-Bus fork a launcher beside the program's threads, and the sanitizer's
+    // allocator is not safe across that fork, so the program could hang before its window.
+    env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + program.home.path() + "/no-session-bus");
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start("sh", {script});
