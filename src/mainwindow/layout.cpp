@@ -39,6 +39,13 @@ void blackText(QWidget* w) {
     w->setPalette(p);
 }
 
+// A control takes a font of its own only where it differs from the one it inherits: setting
+// one, even an equal one, makes the composite controls (popups, date fields) rebuild their parts.
+void setDesignFont(QWidget* w, bool bold, int size = 0) {
+    const QFont font = designFont(bold, size);
+    if (w->font() != font) w->setFont(font);
+}
+
 DateValue designValue(const QString& text) {
     // "YYYY-MM-DD" for a date control, "HH:MM:SS" for a time control.
     if (text.size() == 10)
@@ -57,7 +64,7 @@ QWidget* makeControl(const ControlRow& s, QWidget* parent, LayoutRegistry& reg) 
         headings << QStringLiteral(" Filename ") << QStringLiteral("Dates");
         w->setHeadings(headings);
         w->setRowHeight(62);
-        w->setFont(designFont(true, 15));  // the list's bold face stands in for its own font
+        setDesignFont(w, true, 15);  // the list's bold face stands in for its own font
         w->setColumnWidths(QStringLiteral("0,0,0,0,0,0,0,0,0,0,0,0,0,80,*,45%"));
         reg.openHandlers.push_back(&w->Opening);
         return w;
@@ -65,7 +72,7 @@ QWidget* makeControl(const ControlRow& s, QWidget* parent, LayoutRegistry& reg) 
     case ControlKind::Label: {
         auto* w = new Label(parent);
         w->setText(withLineBreaks(text));
-        w->setFont(designFont(!(f & Plain), s.fontSize));
+        setDesignFont(w, !(f & Plain), s.fontSize);
         w->setWordWrap(f & MultiLine);
         if (f & MultiLine) w->setFitsTextToBox(w->font());
         Qt::Alignment align = (f & Centred) ? Qt::AlignHCenter : Qt::AlignLeft;
@@ -85,7 +92,7 @@ QWidget* makeControl(const ControlRow& s, QWidget* parent, LayoutRegistry& reg) 
     case ControlKind::CheckBox: {
         auto* w = new CheckBox(parent);
         w->setText(text);
-        w->setFont(designFont(f & Bold, s.fontSize));
+        setDesignFont(w, f & Bold, s.fontSize);
         w->setValue(f & On);
         reg.openHandlers.push_back(&w->Opening);
         return w;
@@ -98,14 +105,14 @@ QWidget* makeControl(const ControlRow& s, QWidget* parent, LayoutRegistry& reg) 
     }
     case ControlKind::TabPanel: {
         auto* w = new TabPanel(text.split(QChar('|')), parent);
-        w->tabBar()->setFont(designFont(true, 15));
+        setDesignFont(w->tabBar(), true, 15);
         w->setSelectedPanelIndex(0);
         reg.openHandlers.push_back(&w->Opening);
         return w;
     }
     case ControlKind::PopupMenu: {
         auto* w = new PopupMenu(parent);
-        w->setFont(designFont(false, s.fontSize));
+        setDesignFont(w, false, s.fontSize);
         w->AddRows(popupRows(text));
         w->setSelectedRowIndex(0);
         reg.openHandlers.push_back(&w->Opening);
@@ -124,21 +131,21 @@ QWidget* makeControl(const ControlRow& s, QWidget* parent, LayoutRegistry& reg) 
     case ControlKind::PushButton: {
         auto* w = new PushButton(parent);
         w->setText(text);
-        w->setFont(designFont(true, s.fontSize));
+        setDesignFont(w, true, s.fontSize);
         if (!(f & NoHelp)) w->setToolTip(text);
         reg.openHandlers.push_back(&w->Opening);
         return w;
     }
     case ControlKind::DateControl: {
         auto* w = new DateControl(parent);
-        w->setFont(designFont(false, s.fontSize));
+        setDesignFont(w, false, s.fontSize);
         w->setDateValue(designValue(text));
         reg.openHandlers.push_back(&w->Open);
         return w;
     }
     case ControlKind::TimeControl: {
         auto* w = new TimeControl(parent);
-        w->setFont(designFont(false, s.fontSize));
+        setDesignFont(w, false, s.fontSize);
         w->setTimeValue(designValue(text));
         reg.openHandlers.push_back(&w->Open);
         return w;
@@ -163,7 +170,7 @@ QWidget* makeControl(const ControlRow& s, QWidget* parent, LayoutRegistry& reg) 
         const QStringList captions = text.split(QChar('|'));
         w->OnCaption = captions.value(0);
         w->OffCaption = captions.value(1);
-        w->setFont(designFont(true, s.fontSize));
+        setDesignFont(w, true, s.fontSize);
         w->setValue(f & On);
         reg.openHandlers.push_back(&w->Open);
         return w;
@@ -174,7 +181,7 @@ QWidget* makeControl(const ControlRow& s, QWidget* parent, LayoutRegistry& reg) 
         w->setRange(0, values.value(0).toInt());
         w->setValue(values.value(1).toInt());
         w->setTextVisible(false);
-        w->setFont(designFont(true, s.fontSize));
+        setDesignFont(w, true, s.fontSize);
         return w;
     }
     }

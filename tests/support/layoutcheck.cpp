@@ -4,6 +4,7 @@
 #include "platform/datetimecontrols.h"
 #include "platform/widgets.h"
 
+#include <QAbstractItemView>
 #include <QProgressBar>
 #include <gtest/gtest.h>
 
@@ -75,12 +76,17 @@ void expectLayoutMatches(const std::vector<ControlRow>& table, QWidget* root,
         } else if (auto* p = qobject_cast<PopupMenu*>(w)) {
             EXPECT_EQ(rowsOf(p), popupRows(text));
             EXPECT_EQ(p->SelectedRowIndex(), 0);
+            // The list it opens is a window of its own, which takes no font from its parent.
+            EXPECT_EQ(p->font(), designFont(false, s.fontSize));
+            EXPECT_EQ(p->view()->font(), designFont(false, s.fontSize));
         } else if (auto* d = qobject_cast<DateControl*>(w)) {
             EXPECT_EQ(d->DateValue().sqlDateTime(), text + " 00:00:00");
             EXPECT_EQ(d->date(), QDate::fromString(text, Qt::ISODate));
+            EXPECT_EQ(d->font(), designFont(false, s.fontSize));
         } else if (auto* t = qobject_cast<TimeControl*>(w)) {
             EXPECT_EQ(t->TimeValue().qtime().toString("HH:mm:ss"), text);
             EXPECT_EQ(t->time().toString("HH:mm:ss"), text);
+            EXPECT_EQ(t->font(), designFont(false, s.fontSize));
         } else if (auto* tabs = qobject_cast<TabPanel*>(w)) {
             QStringList captions;
             for (int i = 0; i < tabs->PanelCount(); ++i) captions << tabs->TabCaptionAt(i);
