@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -23,8 +24,6 @@ QString besidePhoto(const QString& path, const char* suffix) {
 // The copy is written under this name and renamed once flushed, so a copy under its final name
 // is always whole.
 QString savingPath(const QString& path) { return besidePhoto(path, ".tarvolen-saving"); }
-
-bool isNoRoom(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
 
 // 0, or the errno of the write that failed.
 int writeAt(int fd, const char* data, qsizetype size, off_t at) {
@@ -112,6 +111,13 @@ bool boxesFillTheFile(const QByteArray& bytes) {
 
 }  // namespace
 
+bool isNoRoom(int error, const QString& path) {
+    if (error == ENOSPC || error == EDQUOT || error == EFBIG) return true;
+    if (error != EPERM && error != EIO) return false;
+    struct statvfs fs {};
+    return ::statvfs(native(QFileInfo(path).absolutePath()).constData(), &fs) == 0 && fs.f_bavail == 0;
+}
+
 QString recoveryCopyPath(const QString& path) { return besidePhoto(path, ".tarvolen-old"); }
 
 QString swapFilePath(const QString& path) { return besidePhoto(path, ".tarvolen-new"); }
@@ -143,7 +149,7 @@ void saveRecoveryCopy(const QString& path, const QByteArray& bytes) {
     struct stat st {};
     if (::stat(native(path).constData(), &st) != 0) throw PhotoWriteError("the photo vanished", false);
     Fd fd(::open(saving.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600));
-    if (fd.get() < 0) throw PhotoWriteError("cannot keep a copy of the photo", isNoRoom(errno));
+    if (fd.get() < 0) throw PhotoWriteError("cannot keep a copy of the photo", isNoRoom(errno, path));
     int error = writeAt(fd.get(), bytes.constData(), bytes.size(), 0);
     if (!error) {
         const struct timespec times[2] = {st.st_atim, st.st_mtim};
@@ -154,7 +160,7 @@ void saveRecoveryCopy(const QString& path, const QByteArray& bytes) {
     if (!error && ::rename(saving.constData(), native(recoveryCopyPath(path)).constData()) != 0) error = errno;
     if (error) {
         ::unlink(saving.constData());
-        throw PhotoWriteError("cannot keep a copy of the photo", isNoRoom(error));
+        throw PhotoWriteError("cannot keep a copy of the photo", isNoRoom(error, path));
     }
     syncFolderOf(path);
 }
@@ -177,7 +183,7 @@ void rewriteInPlace(const QString& path, const QByteArray& before, const QByteAr
         // The room was not there and nothing was touched, or the photo is half written: the
         // copy puts it back either way.
         const bool back = restoreInterruptedWrite(path);
-        throw PhotoWriteError("cannot write the updated photo", back && isNoRoom(error));
+        throw PhotoWriteError("cannot write the updated photo", back && isNoRoom(error, path));
     }
     fd.reset();
     dropRecoveryCopy(path);

@@ -13,6 +13,11 @@ struct PhotoWriteError : std::runtime_error {
     bool noRoom;  // the disk (or the user's quota) is full; the photo is as it was
 };
 
+// Whether a write beside or over the photo at this path failed with this errno for want of room.
+// Some drivers say "not permitted" or give an I/O error on a full card (the FUSE FAT one does):
+// such a failure counts when the file system has no block left for the user.
+bool isNoRoom(int error, const QString& path);
+
 // The hidden name of the photo's recovery copy.
 QString recoveryCopyPath(const QString& path);
 

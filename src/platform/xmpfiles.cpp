@@ -57,8 +57,6 @@ constexpr ExifDateLink kExifDateLinks[] = {
     {kXmpNsTiff, "DateTime", "Exif.Image.DateTime", 0x0132},
 };
 
-bool isNoRoom(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
-
 // Copies every extended attribute; false when one cannot be kept.
 bool copyAttributes(const char* from, int toFd) {
     const ssize_t size = listxattr(from, nullptr, 0);
@@ -124,7 +122,7 @@ bool swapIn(const QString& path, const struct stat& st, const QByteArray& data) 
         !copyAttributes(target.constData(), fd.get()))
         return abandon();
     if (!writeAllAt(fd.get(), data.constData(), std::size_t(data.size())) || fsync(fd.get()) != 0) {
-        const bool full = isNoRoom(errno);
+        const bool full = isNoRoom(errno, path);
         abandon();
         if (full) throw XmpNoRoom("no room for the updated photo");
         throw XmpError("cannot write the updated photo");

@@ -880,31 +880,41 @@ TEST_F(DateWriting, AWriteKilledHalfwayIsUndoneByTheNextAccess) {
 
 // On a full memory card neither route cuts the photo: it stays as it was and the write says so.
 TEST_F(DateWriting, OnAFullCardThePhotoStaysAsItWas) {
-    ScopedMemoryCard card(photo("card"), ScopedMemoryCard::Kind::Exfat, 8);
-    if (card.folder().isEmpty()) GTEST_SKIP() << "no exFAT card: " << card.why().toStdString();
     useRealExiftool();
-    const QString jpeg = card.folder() + "/IMG_0001.JPG", heic = card.folder() + "/IMG_0002.HEIC";
-    ASSERT_TRUE(fixtures::makeRichJpeg(photo("rich.jpg")) && QFile::copy(photo("rich.jpg"), jpeg));
-    ASSERT_TRUE(fixtures::makeHeic(photo("h.heic"), "2001:01:01 00:00:00") && QFile::copy(photo("h.heic"), heic));
-    const QByteArray jpegBefore = contents(jpeg), heicBefore = contents(heic);
-    {
-        QFile filler(card.folder() + "/filler");
-        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
-        const QByteArray block(64 * 1024, 'x');
-        while (filler.write(block) == block.size() && filler.flush()) {
+    ASSERT_TRUE(fixtures::makeRichJpeg(photo("rich.jpg")));
+    ASSERT_TRUE(fixtures::makeHeic(photo("h.heic"), "2001:01:01 00:00:00"));
+    QStringList skipped;
+    for (const auto kind : {ScopedMemoryCard::Kind::Exfat, ScopedMemoryCard::Kind::Fat}) {
+        const char* name = kind == ScopedMemoryCard::Kind::Fat ? "FAT" : "exFAT";
+        SCOPED_TRACE(name);
+        ScopedMemoryCard card(photo(QString("card-") + name), kind, 8);
+        if (!card.mounted()) {
+            skipped << QString("no %1 card: %2").arg(name, card.why());
+            continue;
         }
-        const QByteArray small(512, 'x');
-        while (filler.write(small) == small.size() && filler.flush()) {
+        const QString jpeg = card.folder() + "/IMG_0001.JPG", heic = card.folder() + "/IMG_0002.HEIC";
+        ASSERT_TRUE(QFile::copy(photo("rich.jpg"), jpeg) && QFile::copy(photo("h.heic"), heic));
+        const QByteArray jpegBefore = contents(jpeg), heicBefore = contents(heic);
+        {
+            QFile filler(card.folder() + "/filler");
+            ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+            const QByteArray block(64 * 1024, 'x');
+            while (filler.write(block) == block.size() && filler.flush()) {
+            }
+            const QByteArray small(512, 'x');
+            while (filler.write(small) == small.size() && filler.flush()) {
+            }
         }
+        EXPECT_EQ(updateexiftooldatenonstore(jpeg, kDate, 1), WriteResult::NoRoom);
+        EXPECT_EQ(updateexiftooldatenonstore(heic, kDate, 1), WriteResult::NoRoom);
+        EXPECT_EQ(contents(jpeg), jpegBefore);
+        EXPECT_EQ(contents(heic), heicBefore);
+        QStringList left = QDir(card.folder()).entryList(QDir::Files | QDir::Hidden);
+        left.sort();
+        EXPECT_EQ(left, (QStringList{"IMG_0001.JPG", "IMG_0002.HEIC", "filler"}));
+        QFile::remove(card.folder() + "/filler");
+        EXPECT_EQ(updateexiftooldatenonstore(jpeg, kDate, 1), WriteResult::Written);
+        EXPECT_EQ(fixtures::exiftoolTag(jpeg, "EXIF:CreateDate"), kDate);
     }
-    EXPECT_EQ(updateexiftooldatenonstore(jpeg, kDate, 1), WriteResult::NoRoom);
-    EXPECT_EQ(updateexiftooldatenonstore(heic, kDate, 1), WriteResult::NoRoom);
-    EXPECT_EQ(contents(jpeg), jpegBefore);
-    EXPECT_EQ(contents(heic), heicBefore);
-    QStringList left = QDir(card.folder()).entryList(QDir::Files | QDir::Hidden);
-    left.sort();
-    EXPECT_EQ(left, (QStringList{"IMG_0001.JPG", "IMG_0002.HEIC", "filler"}));
-    QFile::remove(card.folder() + "/filler");
-    EXPECT_EQ(updateexiftooldatenonstore(jpeg, kDate, 1), WriteResult::Written);
-    EXPECT_EQ(fixtures::exiftoolTag(jpeg, "EXIF:CreateDate"), kDate);
+    if (!skipped.isEmpty()) GTEST_SKIP() << skipped.join("; ").toStdString();
 }
