@@ -7,6 +7,7 @@
 // into the next benchmark; the start-up starts the program and a bare window as children.
 
 #include "app/app.h"
+#include "dateengine/exiftool.h"
 #include "mainwindow/mainmodule.h"
 #include "mainwindow/userdialogs.h"
 #include "mainwindow/pauses.h"
@@ -123,10 +124,11 @@ mainmodule& goalsWindow() {
 
 // ---- Update runs with their designed pauses ----
 
-// The run's wall time in ms.
-double runToEnd(mainmodule& w, const QStringList& paths, bool multithread) {
+// The run's wall time in ms; `listed` runs once the photos are in the list, before Change Now.
+double runToEnd(mainmodule& w, const QStringList& paths, bool multithread, const std::function<void()>& listed = {}) {
     static int round = 0;
     bench::listPhotos(w, paths, ++round);
+    if (listed) listed();
     const auto start = Clock::now();
     bench::runToEnd(w, multithread);
     if (!w.faillist.get().isEmpty()) std::abort();
@@ -153,8 +155,8 @@ std::pair<double, int> designedPauses(int rows, bool four) {
 }
 
 // Own time per photo: the run's wall time less its designed pauses.
-double ownPerPhoto(mainmodule& w, const QStringList& paths, bool four) {
-    const double wall = runToEnd(w, paths, four);
+double ownPerPhoto(mainmodule& w, const QStringList& paths, bool four, const std::function<void()>& listed = {}) {
+    const double wall = runToEnd(w, paths, four, listed);
     const auto [pauses, photos] = designedPauses(int(paths.size()), four);
     return (wall - pauses) / photos;
 }
@@ -177,7 +179,8 @@ void BM_RunOwnTime(benchmark::State& state) {
 }
 BENCHMARK(BM_RunOwnTime)->Arg(1)->Arg(4)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A run of one photo: the HEIC's write includes whatever starts its worker's exiftool.
+// A run of one photo: the HEIC's write includes whatever starts its worker's exiftool, once
+// with the exiftools kept from an earlier run and once as in the program's first run, with none.
 void BM_FirstHeicWrite(benchmark::State& state) {
     mainmodule& w = goalsWindow();
     pauses::setScale(1);
@@ -186,6 +189,7 @@ void BM_FirstHeicWrite(benchmark::State& state) {
     for (auto _ : state) {
         record(state, "first_heic_write_ms", ownPerPhoto(w, heic, false));
         record(state, "first_jpeg_write_ms", ownPerPhoto(w, jpeg, false));
+        record(state, "first_heic_write_fresh_ms", ownPerPhoto(w, heic, false, endAllExiftools));
     }
     w.clearlist();
 }
@@ -434,6 +438,8 @@ void printTable() {
         f("run_jpeg_own_ms_four_workers"), "< 20 ms");
     row("first HEIC write of a run, own ms (peer: first JPEG)", f("first_heic_write_ms"), f("first_jpeg_write_ms"),
         "no exiftool start inside a run");
+    row("  the same in the program's first run, its exiftool started then", f("first_heic_write_fresh_ms"), -1,
+        "(its first request loads exiftool's writers)");
     row("camera JPEG date read, us (peer: 64 KiB read)", f("jpeg_read_us"), f("read_64KiB_us"), "< 100 us");
     row("loader own us/photo, 1k rows, slept (peer: unslept)", f("loader_us_1000_slept"), f("loader_us_1000_unslept"), "");
     row("loader own us/photo, 10k rows, slept (peer: unslept)", f("loader_us_10000_slept"), f("loader_us_10000_unslept"), "");
