@@ -12,6 +12,14 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+bool isNoRoom(int error, const QString& path, int fd) {
+    if (error == ENOSPC || error == EDQUOT || error == EFBIG) return true;
+    if (error != EPERM && error != EIO) return false;
+    struct statvfs fs {};
+    const int got = fd >= 0 ? ::fstatvfs(fd, &fs) : ::statvfs(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &fs);
+    return got == 0 && fs.f_bavail == 0;
+}
+
 namespace {
 
 QByteArray native(const QString& path) { return QFile::encodeName(path); }
@@ -25,13 +33,17 @@ QString besidePhoto(const QString& path, const char* suffix) {
 // is always whole.
 QString savingPath(const QString& path) { return besidePhoto(path, ".tarvolen-saving"); }
 
+// The errno of a failed write or flush of fd, ENOSPC where it failed for want of room: taken
+// at once, since undoing the write frees what it had filled.
+int failureOf(int fd, int error) { return isNoRoom(error, QString(), fd) ? ENOSPC : error; }
+
 // 0, or the errno of the write that failed.
 int writeAt(int fd, const char* data, qsizetype size, off_t at) {
     while (size > 0) {
         const ssize_t n = ::pwrite(fd, data, std::size_t(size), at);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return errno;
+            return failureOf(fd, errno);
         }
         if (n == 0) return EIO;
         data += n;
@@ -41,7 +53,7 @@ int writeAt(int fd, const char* data, qsizetype size, off_t at) {
     return 0;
 }
 
-int syncFd(int fd) { return ::fsync(fd) == 0 ? 0 : errno; }
+int syncFd(int fd) { return ::fsync(fd) == 0 ? 0 : failureOf(fd, errno); }
 
 void syncFolderOf(const QString& path) {
     Fd dir(::open(native(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -111,11 +123,12 @@ bool boxesFillTheFile(const QByteArray& bytes) {
 
 }  // namespace
 
-bool isNoRoom(int error, const QString& path) {
-    if (error == ENOSPC || error == EDQUOT || error == EFBIG) return true;
-    if (error != EPERM && error != EIO) return false;
-    struct statvfs fs {};
-    return ::statvfs(native(QFileInfo(path).absolutePath()).constData(), &fs) == 0 && fs.f_bavail == 0;
+void discardUnfinishedFile(const QByteArray& nativePath) {
+    {
+        Fd fd(::open(nativePath.constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
+        if (fd.get() >= 0) ::ftruncate(fd.get(), 0);
+    }
+    ::unlink(nativePath.constData());
 }
 
 QString recoveryCopyPath(const QString& path) { return besidePhoto(path, ".tarvolen-old"); }
@@ -159,7 +172,7 @@ void saveRecoveryCopy(const QString& path, const QByteArray& bytes) {
     fd.reset();
     if (!error && ::rename(saving.constData(), native(recoveryCopyPath(path)).constData()) != 0) error = errno;
     if (error) {
-        ::unlink(saving.constData());
+        discardUnfinishedFile(saving);
         throw PhotoWriteError("cannot keep a copy of the photo", isNoRoom(error, path));
     }
     syncFolderOf(path);

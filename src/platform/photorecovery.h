@@ -13,10 +13,15 @@ struct PhotoWriteError : std::runtime_error {
     bool noRoom;  // the disk (or the user's quota) is full; the photo is as it was
 };
 
-// Whether a write beside or over the photo at this path failed with this errno for want of room.
-// Some drivers say "not permitted" or give an I/O error on a full card (the FUSE FAT one does):
-// such a failure counts when the file system has no block left for the user.
-bool isNoRoom(int error, const QString& path);
+// Whether a write failed with this errno for want of room. Some drivers say "not permitted" or
+// give an I/O error on a full card (the FUSE FAT one does): such a failure counts when the file
+// system of fd (or, without one, of the path's folder) has no block left for the user. Asked
+// before the failed write is undone.
+bool isNoRoom(int error, const QString& path, int fd = -1);
+
+// Removes a file that a write made and could not finish. It is emptied first: on a full disk
+// some drivers (fuse2fs) want room to remove a file that still holds blocks.
+void discardUnfinishedFile(const QByteArray& nativePath);
 
 // The hidden name of the photo's recovery copy.
 QString recoveryCopyPath(const QString& path);

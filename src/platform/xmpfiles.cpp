@@ -115,14 +115,14 @@ bool swapIn(const QString& path, const struct stat& st, const QByteArray& data) 
     if (fd.get() < 0) return false;
     auto abandon = [&] {
         fd.reset();
-        if (!unnamed) ::unlink(named.constData());
+        if (!unnamed) discardUnfinishedFile(named);
         return false;
     };
     if (fchown(fd.get(), st.st_uid, st.st_gid) != 0 || fchmod(fd.get(), st.st_mode & 07777) != 0 ||
         !copyAttributes(target.constData(), fd.get()))
         return abandon();
     if (!writeAllAt(fd.get(), data.constData(), std::size_t(data.size())) || fsync(fd.get()) != 0) {
-        const bool full = isNoRoom(errno, path);
+        const bool full = isNoRoom(errno, path, fd.get());
         abandon();
         if (full) throw XmpNoRoom("no room for the updated photo");
         throw XmpError("cannot write the updated photo");

@@ -878,22 +878,27 @@ TEST_F(DateWriting, AWriteKilledHalfwayIsUndoneByTheNextAccess) {
     }
 }
 
-// On a full memory card neither route cuts the photo: it stays as it was and the write says so.
-TEST_F(DateWriting, OnAFullCardThePhotoStaysAsItWas) {
+// On a full card or disk no route cuts the photo: it stays as it was and the write says so. On
+// the cards the JPEG is rewritten in place, on ext4 (which keeps the creation date in an
+// attribute) a new file is swapped in; the HEIC goes through exiftool everywhere.
+TEST_F(DateWriting, OnAFullCardOrDiskThePhotoStaysAsItWas) {
     useRealExiftool();
     ASSERT_TRUE(fixtures::makeRichJpeg(photo("rich.jpg")));
     ASSERT_TRUE(fixtures::makeHeic(photo("h.heic"), "2001:01:01 00:00:00"));
+    const std::pair<const char*, ScopedMemoryCard::Kind> media[] = {
+        {"exFAT", ScopedMemoryCard::Kind::Exfat}, {"FAT", ScopedMemoryCard::Kind::Fat}, {"ext4", ScopedMemoryCard::Kind::Ext4}};
     QStringList skipped;
-    for (const auto kind : {ScopedMemoryCard::Kind::Exfat, ScopedMemoryCard::Kind::Fat}) {
-        const char* name = kind == ScopedMemoryCard::Kind::Fat ? "FAT" : "exFAT";
+    for (const auto& [name, kind] : media) {
         SCOPED_TRACE(name);
         ScopedMemoryCard card(photo(QString("card-") + name), kind, 8);
         if (!card.mounted()) {
-            skipped << QString("no %1 card: %2").arg(name, card.why());
+            skipped << QString("no %1 image: %2").arg(name, card.why());
             continue;
         }
         const QString jpeg = card.folder() + "/IMG_0001.JPG", heic = card.folder() + "/IMG_0002.HEIC";
         ASSERT_TRUE(QFile::copy(photo("rich.jpg"), jpeg) && QFile::copy(photo("h.heic"), heic));
+        // Its attribute written while there is room, the swap is open to the JPEG on ext4.
+        EXPECT_EQ(keepCreationDate(jpeg), kind == ScopedMemoryCard::Kind::Ext4);
         const QByteArray jpegBefore = contents(jpeg), heicBefore = contents(heic);
         {
             QFile filler(card.folder() + "/filler");
@@ -912,7 +917,15 @@ TEST_F(DateWriting, OnAFullCardThePhotoStaysAsItWas) {
         QStringList left = QDir(card.folder()).entryList(QDir::Files | QDir::Hidden);
         left.sort();
         EXPECT_EQ(left, (QStringList{"IMG_0001.JPG", "IMG_0002.HEIC", "filler"}));
-        QFile::remove(card.folder() + "/filler");
+        // Room for a new file but not for the photo: the write stops partway and is undone.
+        const QString filler = card.folder() + "/filler";
+        ASSERT_TRUE(QFile::resize(filler, QFileInfo(filler).size() - jpegBefore.size() / 2));
+        EXPECT_EQ(updateexiftooldatenonstore(jpeg, kDate, 1), WriteResult::NoRoom);
+        EXPECT_EQ(contents(jpeg), jpegBefore);
+        QStringList leftNow = QDir(card.folder()).entryList(QDir::Files | QDir::Hidden);
+        leftNow.sort();
+        EXPECT_EQ(leftNow, left);
+        QFile::remove(filler);
         EXPECT_EQ(updateexiftooldatenonstore(jpeg, kDate, 1), WriteResult::Written);
         EXPECT_EQ(fixtures::exiftoolTag(jpeg, "EXIF:CreateDate"), kDate);
     }

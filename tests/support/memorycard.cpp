@@ -46,6 +46,14 @@ ScopedMemoryCard::ScopedMemoryCard(const QString& folder, Kind kind, int megabyt
         return;
     }
     image.close();
+    if (kind == Kind::Ext4) {
+        if (!run("mkfs.ext4", {"-q", image_}) || !mount("fuse2fs", {image_, folder_, "-o", "rw"})) {
+            why_ = "mkfs.ext4 or fuse2fs failed or is missing";
+            return;
+        }
+        mounted_ = true;
+        return;
+    }
     if (kind == Kind::Fat) {
         if (!run("mkfs.vfat", {image_}) || !mount("fusefat", {"-o", "rw+", image_, folder_})) {
             why_ = "mkfs.vfat or fusefat failed or is missing";

@@ -7,7 +7,8 @@
 
 class ScopedMemoryCard {
 public:
-    enum class Kind { Exfat, Fat };  // exfat-fuse on a loop device; fusefat on the image
+    // exfat-fuse on a loop device; fusefat on the image; an ext4 disk (not a card) through fuse2fs
+    enum class Kind { Exfat, Fat, Ext4 };
     explicit ScopedMemoryCard(const QString& folder, Kind kind = Kind::Exfat, int megabytes = 16);
     ~ScopedMemoryCard();
     ScopedMemoryCard(const ScopedMemoryCard&) = delete;
