@@ -11,14 +11,8 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
-
-bool isNoRoom(int error, const QString& path, int fd) {
-    if (error == ENOSPC || error == EDQUOT || error == EFBIG) return true;
-    if (error != EPERM && error != EIO) return false;
-    struct statvfs fs {};
-    const int got = fd >= 0 ? ::fstatvfs(fd, &fs) : ::statvfs(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &fs);
-    return got == 0 && fs.f_bavail == 0;
-}
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -123,12 +117,22 @@ bool boxesFillTheFile(const QByteArray& bytes) {
 
 }  // namespace
 
+bool isNoRoom(int error, const QString& path, int fd) {
+    if (error == ENOSPC || error == EDQUOT || error == EFBIG) return true;
+    if (error != EPERM && error != EIO) return false;
+    struct statvfs fs {};
+    const int got = fd >= 0 ? ::fstatvfs(fd, &fs) : ::statvfs(native(QFileInfo(path).absolutePath()).constData(), &fs);
+    return got == 0 && fs.f_bavail == 0;
+}
+
 void discardUnfinishedFile(const QByteArray& nativePath) {
     {
         Fd fd(::open(nativePath.constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
         if (fd.get() >= 0) ::ftruncate(fd.get(), 0);
     }
-    ::unlink(nativePath.constData());
+    // Such a driver may still say ENOSPC once the file is empty, until it has taken in the close.
+    for (int attempt = 0; attempt < 5 && ::unlink(nativePath.constData()) != 0 && errno == ENOSPC; ++attempt)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 QString recoveryCopyPath(const QString& path) { return besidePhoto(path, ".tarvolen-old"); }

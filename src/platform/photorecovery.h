@@ -20,7 +20,7 @@ struct PhotoWriteError : std::runtime_error {
 bool isNoRoom(int error, const QString& path, int fd = -1);
 
 // Removes a file that a write made and could not finish. It is emptied first: on a full disk
-// some drivers (fuse2fs) want room to remove a file that still holds blocks.
+// some drivers (fuse2fs) refuse, for want of room, to remove a file that still holds blocks.
 void discardUnfinishedFile(const QByteArray& nativePath);
 
 // The hidden name of the photo's recovery copy.

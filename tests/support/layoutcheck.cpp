@@ -76,7 +76,7 @@ void expectLayoutMatches(const std::vector<ControlRow>& table, QWidget* root,
         } else if (auto* p = qobject_cast<PopupMenu*>(w)) {
             EXPECT_EQ(rowsOf(p), popupRows(text));
             EXPECT_EQ(p->SelectedRowIndex(), 0);
-            // The list it opens is a window of its own, which takes no font from its parent.
+            // The list it opens is a window of its own: it shows the popup's font all the same.
             EXPECT_EQ(p->font(), designFont(false, s.fontSize));
             EXPECT_EQ(p->view()->font(), designFont(false, s.fontSize));
         } else if (auto* d = qobject_cast<DateControl*>(w)) {
