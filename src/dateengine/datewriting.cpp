@@ -11,14 +11,14 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <algorithm>
 #include <chrono>
 #include <thread>
 
 namespace {
 
-void pause(int milliseconds) {
-    if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+// Counted from `since`: what the thread did since then is part of the wait.
+void pause(int milliseconds, std::chrono::steady_clock::time_point since = std::chrono::steady_clock::now()) {
+    if (milliseconds > 0) std::this_thread::sleep_until(since + std::chrono::milliseconds(milliseconds));
 }
 
 // A tool date text the writers accept: the six fields all digits and a real date and time.
@@ -172,7 +172,7 @@ WriteResult updatefiledate(const QString& path, const DateValue& creation, const
     // What the worker does meanwhile is part of the wait.
     const auto waitStarted = std::chrono::steady_clock::now();
     if (meanwhile) meanwhile();
-    std::this_thread::sleep_until(waitStarted + std::chrono::milliseconds(std::max(waittime, 0)));
+    pause(waittime, waitStarted);
     const bool creationTaken = setFileCreationDate(path, creation);
     pause(waittime);
     if (!modificationTaken) return WriteResult::DateNotTaken;
