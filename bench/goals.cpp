@@ -395,7 +395,7 @@ BENCHMARK(BM_CameraHeicDecode)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::k
 // ---- Start-up ----
 
 // Starts the program off screen with the first-paint plug-in; ms until its first paint is done.
-double startUntilFirstPaint(const QString& program, const QString& home) {
+double startUntilFirstPaint(const QString& program, const QString& home, const QStringList& arguments = {}) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -406,7 +406,7 @@ double startUntilFirstPaint(const QString& program, const QString& home) {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     const qint64 started = qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
-    p.start(program, {});
+    p.start(program, arguments);
     if (!p.waitForFinished(30000)) return -1;
     return double(p.readAllStandardOutput().trimmed().toLongLong() - started) / 1e6;
 }
@@ -415,13 +415,15 @@ void BM_StartUp(benchmark::State& state) {
     const QString bin = QCoreApplication::applicationDirPath();
     QTemporaryDir home;
     QFile::setPermissions(home.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    std::vector<double> ours, bare;
+    std::vector<double> ours, bare, texted;
     for (auto _ : state) {
         ours.push_back(startUntilFirstPaint(bin + "/tarvolen", home.path()));
         bare.push_back(startUntilFirstPaint(bin + "/bench_barewindow", home.path()));
+        texted.push_back(startUntilFirstPaint(bin + "/bench_barewindow", home.path(), {"--menu-and-text"}));
     }
     record(state, "startup_ms", median(ours));
     record(state, "bare_window_ms", median(bare));
+    record(state, "menu_and_text_window_ms", median(texted));
 }
 BENCHMARK(BM_StartUp)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -459,6 +461,8 @@ void printTable() {
     row("start-up to the first painted window, ms (peer: bare Qt window)", f("startup_ms"), f("bare_window_ms"),
         "<= 1.5x peer");
     row("  start-up ratio", ratio("startup_ms", "bare_window_ms"), -1, "<= 1.5");
+    row("  a bare window with a menu bar and a line of text, ms", f("menu_and_text_window_ms"), -1, "");
+    row("  its ratio to the bare window", ratio("menu_and_text_window_ms", "bare_window_ms"), -1, "");
 }
 
 }  // namespace
