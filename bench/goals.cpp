@@ -171,7 +171,12 @@ void BM_RunOwnTime(benchmark::State& state) {
     const QStringList heics = photosIn(folderOf(cameraHeic(), rows, true));
     const QStringList jpegs = photosIn(folderOf(cameraJpeg(), rows, true));
     const std::string tag = four ? "four_workers" : "one_worker";
+    // Timed as a later run of the program is, each worker's exiftool having written before: an
+    // exiftool's first write loads its writing code (the program's first run is timed apart, and
+    // that benchmark ends them). Eleven rows are the fewest that four workers share.
+    const QStringList warmUp = photosIn(folderOf(cameraHeic(), 11, true));
     for (auto _ : state) {
+        if (four) runToEnd(w, warmUp, true);
         record(state, "run_heic_own_ms_" + tag, ownPerPhoto(w, heics, four));
         record(state, "run_jpeg_own_ms_" + tag, ownPerPhoto(w, jpegs, four));
     }
