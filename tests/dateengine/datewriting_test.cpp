@@ -765,10 +765,6 @@ TEST_F(DateWriting, ANameWithALineBreakIsWrittenByAStartOfItsOwn) {
 
 namespace {
 
-QString cameraPhoto() {
-    return qEnvironmentVariable("TARVOLEN_SOURCE_DIR") + "/../shared/fixtures/camera/canon-powershot-sx60hs.jpg";
-}
-
 bool writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
@@ -779,13 +775,14 @@ bool writeFile(const QString& path, const QByteArray& bytes) {
 // A real camera's maker note, whose offsets readers adjust, reads the same after the write,
 // also where the EXIF block has to take dates it lacked.
 TEST_F(DateWriting, ARealCameraPhotoKeepsItsMakerNote) {
-    if (!QFileInfo::exists(cameraPhoto())) GTEST_SKIP() << "no camera photo at " << cameraPhoto().toStdString();
+    const QString camera = fixtures::cameraPhotoPath();
+    if (!QFileInfo::exists(camera)) GTEST_SKIP() << "no camera photo at " << camera.toStdString();
     useRealExiftool();
     for (const QStringList& removed : {QStringList{}, QStringList{"-IFD0:ModifyDate=", "-ExifIFD:DateTimeOriginal="}}) {
         SCOPED_TRACE(removed.join(' ').toStdString());
         const QString p = photo("IMG_0001.JPG");
         QFile::remove(p);
-        ASSERT_TRUE(QFile::copy(cameraPhoto(), p));
+        ASSERT_TRUE(QFile::copy(camera, p));
         ASSERT_TRUE(QFile::setPermissions(p, QFile::ReadOwner | QFile::WriteOwner));
         if (!removed.isEmpty()) ASSERT_TRUE(fixtures::runExiftool(p, removed));
         const auto before = fixtures::metadataDump(p);
@@ -914,17 +911,19 @@ TEST_F(DateWriting, OnAFullCardOrDiskThePhotoStaysAsItWas) {
         EXPECT_EQ(updateexiftooldatenonstore(heic, kDate, 1), WriteResult::NoRoom);
         EXPECT_EQ(contents(jpeg), jpegBefore);
         EXPECT_EQ(contents(heic), heicBefore);
-        QStringList left = QDir(card.folder()).entryList(QDir::Files | QDir::Hidden);
-        left.sort();
+        const auto filesOnCard = [&] {
+            QStringList files = QDir(card.folder()).entryList(QDir::Files | QDir::Hidden);
+            files.sort();
+            return files;
+        };
+        const QStringList left = filesOnCard();
         EXPECT_EQ(left, (QStringList{"IMG_0001.JPG", "IMG_0002.HEIC", "filler"}));
         // Room for a new file but not for the photo: the write stops partway and is undone.
         const QString filler = card.folder() + "/filler";
         ASSERT_TRUE(QFile::resize(filler, QFileInfo(filler).size() - jpegBefore.size() / 2));
         EXPECT_EQ(updateexiftooldatenonstore(jpeg, kDate, 1), WriteResult::NoRoom);
         EXPECT_EQ(contents(jpeg), jpegBefore);
-        QStringList leftNow = QDir(card.folder()).entryList(QDir::Files | QDir::Hidden);
-        leftNow.sort();
-        EXPECT_EQ(leftNow, left);
+        EXPECT_EQ(filesOnCard(), left);
         QFile::remove(filler);
         EXPECT_EQ(updateexiftooldatenonstore(jpeg, kDate, 1), WriteResult::Written);
         EXPECT_EQ(fixtures::exiftoolTag(jpeg, "EXIF:CreateDate"), kDate);

@@ -46,20 +46,18 @@ ScopedMemoryCard::ScopedMemoryCard(const QString& folder, Kind kind, int megabyt
         return;
     }
     image.close();
+    // The ext4 and FAT drivers mount the image itself.
+    const auto onImage = [&](const QString& mkfs, const QStringList& mkfsArguments, const QString& driver,
+                             const QStringList& mountArguments) {
+        if (run(mkfs, mkfsArguments) && mount(driver, mountArguments)) mounted_ = true;
+        else why_ = mkfs + " or " + driver + " failed or is missing";
+    };
     if (kind == Kind::Ext4) {
-        if (!run("mkfs.ext4", {"-q", image_}) || !mount("fuse2fs", {image_, folder_, "-o", "rw"})) {
-            why_ = "mkfs.ext4 or fuse2fs failed or is missing";
-            return;
-        }
-        mounted_ = true;
+        onImage("mkfs.ext4", {"-q", image_}, "fuse2fs", {image_, folder_, "-o", "rw"});
         return;
     }
     if (kind == Kind::Fat) {
-        if (!run("mkfs.vfat", {image_}) || !mount("fusefat", {"-o", "rw+", image_, folder_})) {
-            why_ = "mkfs.vfat or fusefat failed or is missing";
-            return;
-        }
-        mounted_ = true;
+        onImage("mkfs.vfat", {image_}, "fusefat", {"-o", "rw+", image_, folder_});
         return;
     }
     if (!run("mkfs.exfat", {image_})) {
