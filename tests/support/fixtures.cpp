@@ -125,6 +125,13 @@ QString cameraPhotoPath() {
     return QStringLiteral(TARVOLEN_CAMERA_FIXTURES "/canon-powershot-sx60hs.jpg");
 }
 
+QString realPhotoPath(const QString& name) { return QStringLiteral(TARVOLEN_REAL_FIXTURES "/") + name; }
+
+QStringList realPhotoNames() {
+    return QDir(QStringLiteral(TARVOLEN_REAL_FIXTURES))
+        .entryList({QStringLiteral("*.jpg"), QStringLiteral("*.heic")}, QDir::Files, QDir::Name);
+}
+
 bool makeCameraJpeg(const QString& path) {
     const QImage image = grainyPicture(QSize(4000, 3000), 58);
     QTemporaryDir scratch;

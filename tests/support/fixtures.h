@@ -52,6 +52,11 @@ bool makeRichJpeg(const QString& path);
 // The real camera photo kept beside the sources (read only: copy it before writing).
 QString cameraPhotoPath();
 
+// A real camera or phone photo of the shared collection, by its file name (read only: copy it
+// before writing), and the names of every photo it holds.
+QString realPhotoPath(const QString& name);
+QStringList realPhotoNames();
+
 // A 12-megapixel camera JPEG of about 8 MB: that camera's maker note (with its make and model),
 // an ICC profile, GPS, an EXIF thumbnail, IPTC, XMP and EXIF dates of 2019:07:04 18:22:10.
 bool makeCameraJpeg(const QString& path);
