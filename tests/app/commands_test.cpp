@@ -13,16 +13,15 @@
 #include "platform/filetimes.h"
 #include "run/progresswindow.h"
 #include "support/fixtures.h"
+#include "support/loadwait.h"
 #include "support/qtprint.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDate>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
@@ -438,13 +437,7 @@ TEST_F(CommandsTest, ChangeNowFinishesTheEntryBeingTypedFirst) {
             if (i->ItemIdentifier() == "changenow") changeNow = static_cast<QToolButton*>(i->View());
         ASSERT_TRUE(changeNow && changeNow->isVisible());
         QTest::mouseClick(changeNow, Qt::LeftButton);
-        QElapsedTimer clock;
-        clock.start();
-        while (win.runactive() && clock.elapsed() < 60000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            QThread::msleep(2);
-        }
-        ASSERT_FALSE(win.runactive());
+        ASSERT_TRUE(fixtures::waitForRun(win));
         EXPECT_TRUE(win.faillist.get().isEmpty());
         EXPECT_EQ(c.onDisk().value_or(QString()).toStdString(), c.want);
         EXPECT_EQ(seen.asked.size(), c.asks ? 1 : 0);
