@@ -1,9 +1,12 @@
 #include "app/commands.h"
 
 #include "app/app.h"
+#include "app/editcommands.h"
 #include "app/shellservices.h"
 #include "mainwindow/mainmodule.h"
 #include "run/updaterun.h"
+
+#include <QApplication>
 
 using Step = CommandStep;
 
@@ -77,6 +80,9 @@ void performCommandStep(mainmodule& w, Step step) {
 }
 
 bool runCommand(mainmodule& w, CommandSource source, Command command) {
+    // Toolbar buttons and menus take no focus: an entry still being typed would reach the list
+    // only after the command had acted on it.
+    finishEntry(QApplication::focusWidget());
     const CommandState state{w.runactive(), w.gotprog, w.filelisting->RowCount(), w.isdirty, w.currentrow,
                              App::current()->forappstore, w.loading()};
     const CommandPlan plan = planCommand(source, command, state);

@@ -96,3 +96,8 @@ void runEditCommand(QWidget* focus, EditCommand c) {
     if (auto* text = qobject_cast<QTextEdit*>(focus)) return runOnBox(text, c);
     if (auto* plain = qobject_cast<QPlainTextEdit*>(focus)) return runOnBox(plain, c);
 }
+
+void finishEntry(QWidget* focus) {
+    for (QWidget* w = focus; w; w = w->parentWidget())
+        if (auto* spin = qobject_cast<QAbstractSpinBox*>(w)) return spin->interpretText();
+}

@@ -19,3 +19,7 @@ void runEditCommand(QWidget* focus, EditCommand command);
 
 // The line edit of a focused line edit or date, time or number control; none otherwise.
 QLineEdit* editableLine(QWidget* focus);
+
+// Finishes what is being typed into the focused field, as leaving it would: a date or time
+// control takes the typed value, and its handlers run.
+void finishEntry(QWidget* focus);

@@ -2,7 +2,7 @@
 // The editing panels' operations over rows of cells: the fixed change, the shift, the sequence,
 // and the small rules of the pages. Every date is a wall-clock value; nothing passes through the
 // local zone, so a daylight-saving change never bends a result; only a time the clock skips is
-// moved on to the first time after the gap when it is written into the list.
+// moved on by the gap's length when it is written into the list.
 
 #include "mainwindow/celltable.h"
 #include "platform/datevalue.h"
@@ -78,12 +78,12 @@ struct Sequence {
 };
 
 // The date after `previous` in the sequence: one step on. A date the local clock skips (the
-// spring change) becomes the first time after the gap, and the sequence steps on from there, so
-// it stays strictly increasing on the wall clock and on disk.
+// spring change) moves on by the gap's length, and the sequence steps on from there, so it stays
+// strictly increasing on the wall clock and on disk.
 DateValue nextSequenceDate(const Sequence& sequence, const DateValue& previous);
 
 // Gives the taking-part rows, in list order, the sequence's dates for the ticked kinds, the
-// first the start (or the first time after it the clock shows); every row's summary is rebuilt.
+// first the start (moved past the gap when the clock skips it); every row's summary is rebuilt.
 void applySequence(CellTable& table, const Sequence& sequence, const RowFilter& takesPart,
                    const QLocale& locale = QLocale());
 

@@ -10,7 +10,7 @@ int dateKindIndex(const QString& word) {
 }
 
 void writeDateCells(CellTable& table, int row, int kind, const DateValue& staged, const QLocale& locale) {
-    // A time the local clock skips is staged as the first time after the gap, so the list shows
+    // A time the local clock skips is staged moved on by the gap's length, so the list shows
     // what the file dates will get and the EXIF date agrees with them.
     const DateValue date = existingLocalTime(staged);
     const DateKindCells& cells = kDateKinds.at(size_t(kind));

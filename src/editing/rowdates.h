@@ -11,7 +11,7 @@
 int dateKindIndex(const QString& word);
 
 // Writes one kind's displayed cell, then its stored cell, from the date; a date the local clock
-// skips (the spring change) is written as the first time after the gap.
+// skips (the spring change) is written moved on by the gap's length.
 void writeDateCells(CellTable& table, int row, int kind, const DateValue& date,
                     const QLocale& locale = QLocale());
 

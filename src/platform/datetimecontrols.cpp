@@ -41,25 +41,47 @@ void setUp(QDateTimeEdit* edit, const QLocale& locale) {
 }
 }  // namespace
 
-bool FieldTyping::before(QDateTimeEdit* edit, QLineEdit* line, const QKeyEvent* event) {
+namespace {
+// Keys pressed on their own before the key they change (Shift before ":"): they type nothing.
+bool isModifierKey(int key) {
+    switch (key) {
+        case Qt::Key_Shift:
+        case Qt::Key_Control:
+        case Qt::Key_Alt:
+        case Qt::Key_AltGr:
+        case Qt::Key_Meta:
+        case Qt::Key_Super_L:
+        case Qt::Key_Super_R:
+        case Qt::Key_Hyper_L:
+        case Qt::Key_Hyper_R:
+        case Qt::Key_Mode_switch:
+        case Qt::Key_CapsLock:
+        case Qt::Key_NumLock:
+            return true;
+        default:
+            return false;
+    }
+}
+}  // namespace
+
+void FieldTyping::key(QDateTimeEdit* edit, QLineEdit* line, QKeyEvent* event, const std::function<void()>& type) {
+    // A modifier pressed for the next key (Shift before ":") types nothing and leaves the
+    // field as it is.
+    if (isModifierKey(event->key())) return type();
     const QString key = event->text();
     const bool field = !key.isEmpty() && key.front().isLetterOrNumber();
     const bool separator = !key.isEmpty() && key.front().isPrint() && !field;
     // The widget moves on by itself when a field is full; the separator typed after it ends
     // that same field and must not skip the next one.
-    if (separator && advanced) return true;
+    if (separator && advanced) return event->accept();
     advanced = false;
     // Over a selection of the whole text (select all, or after Enter) the widget would take the
     // key as the whole new text and refuse it; the entry starts in the first field instead.
     if (field && edit->sectionCount() > 1 && line->selectedText() == line->text())
         edit->setSelectedSection(edit->sectionAt(0));
-    fieldBefore = field ? edit->currentSectionIndex() : -1;
-    return false;
-}
-
-void FieldTyping::after(const QDateTimeEdit* edit) {
-    advanced = fieldBefore >= 0 && edit->currentSectionIndex() != fieldBefore;
-    fieldBefore = -1;
+    const int fieldBefore = edit->currentSectionIndex();
+    type();
+    advanced = field && edit->currentSectionIndex() != fieldBefore;
 }
 
 DateControl::DateControl(QWidget* parent, const QLocale& locale) : QDateEdit(parent) {
@@ -100,16 +122,8 @@ void DateControl::edited(QDate d) {
 }
 
 void DateControl::keyPressEvent(QKeyEvent* event) {
-    if (KeyDown && KeyDown(event->text())) {
-        event->accept();
-        return;
-    }
-    if (typing.before(this, lineEdit(), event)) {
-        event->accept();
-        return;
-    }
-    QDateEdit::keyPressEvent(event);
-    typing.after(this);
+    if (KeyDown && KeyDown(event->text())) return event->accept();
+    typing.key(this, lineEdit(), event, [&] { QDateEdit::keyPressEvent(event); });
 }
 
 void DateControl::focusOutEvent(QFocusEvent* event) {
@@ -144,14 +158,6 @@ void TimeControl::edited(QTime t) {
 }
 
 void TimeControl::keyPressEvent(QKeyEvent* event) {
-    if (KeyDown && KeyDown(event->text())) {
-        event->accept();
-        return;
-    }
-    if (typing.before(this, lineEdit(), event)) {
-        event->accept();
-        return;
-    }
-    QTimeEdit::keyPressEvent(event);
-    typing.after(this);
+    if (KeyDown && KeyDown(event->text())) return event->accept();
+    typing.key(this, lineEdit(), event, [&] { QTimeEdit::keyPressEvent(event); });
 }

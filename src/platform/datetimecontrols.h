@@ -23,11 +23,10 @@ QString timeControlFormat(const QLocale& locale);
 // (because it was full) is taken as the end of that field.
 class FieldTyping {
 public:
-    bool before(QDateTimeEdit* edit, QLineEdit* line, const QKeyEvent* event);  // True: key used up
-    void after(const QDateTimeEdit* edit);
+    // Hands the key to `type` (the widget's own key handling), or uses it up.
+    void key(QDateTimeEdit* edit, QLineEdit* line, QKeyEvent* event, const std::function<void()>& type);
 
 private:
-    int fieldBefore = -1;
     bool advanced = false;
 };
 

@@ -48,20 +48,23 @@ std::time_t makeTime(const DateValue& date, int isdst) {
 
 std::time_t localToTime(const DateValue& date) {
     // mktime alone answers by what it was asked before where the clock shows a date twice (the
-    // autumn change) and may land on either side. The earlier reading is taken, and a date the
-    // clock skips (the spring change) gets the first second after the gap, so one date always
-    // gives one time and a later date never an earlier one.
+    // autumn change) and may land on either side: the earlier reading is taken, so one date
+    // always gives one time. A date the clock skips (the spring change) is read with the offset
+    // before the gap and so moves on by the gap's length: times shifted into the gap keep their
+    // order and their distances.
     const std::time_t guess = makeTime(date, -1);
     std::optional<std::time_t> shown;
     for (const std::time_t t : {guess, makeTime(date, 0), makeTime(date, 1)})
         if (timeToLocal(t) == date && (!shown || t < *shown)) shown = t;
     if (shown) return *shown;
+    // The gap's end: the first second the clock shows as later than the date.
     std::time_t before = guess - 2 * 86400, after = guess + 2 * 86400;
     while (after - before > 1) {
         const std::time_t middle = before + (after - before) / 2;
         (timeToLocal(middle) > date ? after : before) = middle;
     }
-    return after;
+    const std::int64_t gapStart = timeToLocal(after - 1).serial() + 1;
+    return after + (date.serial() - gapStart);
 }
 
 DateValue existingLocalTime(const DateValue& date) { return timeToLocal(localToTime(date)); }

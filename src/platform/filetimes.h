@@ -57,11 +57,11 @@ std::optional<FileTimes> fileTimes(const QString& path);
 bool restoreFileTimes(const QString& path, const FileTimes& times);
 
 // Local wall clock <-> the file system's time. A date the clock shows twice (the autumn change)
-// is its earlier time; a date it skips (the hour lost at the spring change) is the first time
-// after the gap.
+// is its earlier time; a date it skips (in the hour lost at the spring change) moves on by the
+// gap's length.
 std::time_t localToTime(const DateValue& date);
 DateValue timeToLocal(std::time_t t);
 
-// The date as the local clock shows it on disk: itself, or for a date the clock skips the first
-// time after the gap (02:30 on the spring change in Berlin is 03:00:00).
+// The date as the local clock shows it on disk: itself, or for a date the clock skips the same
+// time after the gap (02:30 on the spring change in Berlin is 03:30:00).
 DateValue existingLocalTime(const DateValue& date);

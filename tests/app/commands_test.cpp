@@ -8,16 +8,23 @@
 #include "app/shellservices.h"
 #include "app/toolbar.h"
 #include "mainwindow/mainmodule.h"
+#include "mainwindow/photorow.h"
 #include "mainwindow/userdialogs.h"
+#include "platform/filetimes.h"
 #include "run/progresswindow.h"
 #include "support/fixtures.h"
+#include "support/loadwait.h"
+#include "support/qtprint.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDate>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -375,4 +382,66 @@ TEST_F(CommandsTest, EditItemsActOnTheFocusedFieldAndLeaveTheListItsKeys) {
     EXPECT_EQ(win.filelisting->SelectedRowCount(), 3);
     win.newoldpanel->setSelectedPanelIndex(panel);
     win.propertytab->setSelectedPanelIndex(tab);
+}
+
+// A date or time typed on the single-photo page and not finished (no Enter, no Tab), then Change
+// Now clicked on the toolbar, whose buttons take no focus: the command first finishes the entry,
+// as leaving the field would, so the run writes what was typed (and asks about the page where the
+// entry leaves it pending).
+TEST_F(CommandsTest, ChangeNowFinishesTheEntryBeingTypedFirst) {
+    const appenv::BuildResources realExiftool;
+    QTemporaryDir dir;
+    const QString photo = dir.filePath("typed.jpg");
+    ASSERT_TRUE(fixtures::makeJpegWithExif(photo, "2015:03:04 05:06:07", "2015:03:04 05:06:07"));
+    ASSERT_TRUE(setFileCreationDate(photo, {2014, 1, 2, 3, 4, 5}));
+    ASSERT_TRUE(setFileModificationDate(photo, {2016, 7, 8, 9, 10, 11}));
+    const auto row = readPhotoRow("typed.jpg", photo, QLocale());
+    ASSERT_TRUE(row.has_value());
+    mainmodule& win = w();
+    win.enablebackup->setValue(false);
+    win.filelisting->AddRow(QStringList(row->begin(), row->end()));
+    const bool style = win.newoldstyle->Value();
+    win.newoldstyle->setValue(true);  // the new-style layout, also when the window is activated again
+    answer = true;
+
+    struct Case {
+        QDateTimeEdit* field;
+        QString typed;
+        std::function<std::optional<QString>()> onDisk;
+        const char* want;
+        bool asks;  // a key in the modification date marks the page as holding an edit
+    } cases[] = {
+        {win.dCreationDate, QLocale().toString(QDate(2024, 7, 13), win.dCreationDate->displayFormat()),
+         [&] { return std::optional(fileCreationDate(photo)->sqlDateTime()); }, "2024-07-13 03:04:05", false},
+        {win.dexiftime, QLocale().toString(QTime(10, 20, 30), win.dexiftime->displayFormat()),
+         [&] { return fixtures::exiftoolTag(photo, "EXIF:DateTimeOriginal"); }, "2015:03:04 10:20:30", false},
+        {win.dmodificationdate, QLocale().toString(QDate(2023, 5, 6), win.dmodificationdate->displayFormat()),
+         [&] { return std::optional(fileModificationDate(photo)->sqlDateTime()); }, "2023-05-06 09:10:11", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field->objectName().toStdString());
+        // The photo on its page (a run's end shows the instructions), its field typed over, key by
+        // key as a keyboard sends them, Shift held for ":".
+        QApplication::setActiveWindow(&win);  // a run's progress window had it
+        win.filelisting->setSelectedRowIndex(0);
+        ASSERT_EQ(win.thepanel->SelectedPanelIndex(), 5);
+        c.field->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), c.field);
+        QTest::keyClick(c.field, Qt::Key_A, Qt::ControlModifier);
+        for (const QChar ch : c.typed)
+            QTest::keyClick(c.field, ch.toLatin1(), ch == u':' ? Qt::ShiftModifier : Qt::NoModifier);
+
+        seen.asked.clear();
+        QToolButton* changeNow = nullptr;  // on the toolbar attached at the last activation
+        for (NSToolbarItem* i : win.MainToolbar->items())
+            if (i->ItemIdentifier() == "changenow") changeNow = static_cast<QToolButton*>(i->View());
+        ASSERT_TRUE(changeNow && changeNow->isVisible());
+        QTest::mouseClick(changeNow, Qt::LeftButton);
+        ASSERT_TRUE(fixtures::waitForRun(win));
+        EXPECT_TRUE(win.faillist.get().isEmpty());
+        EXPECT_EQ(c.onDisk().value_or(QString()).toStdString(), c.want);
+        EXPECT_EQ(seen.asked.size(), c.asks ? 1 : 0);
+        progresswindow::instance().closebtn->click();
+    }
+    win.newoldstyle->setValue(style);
 }

@@ -11,11 +11,8 @@
 #include "support/fixtures.h"
 #include "support/loadwait.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 
 TEST(EndToEnd, LoadAFolderShiftItsDatesAndChangeNowWritesThePhotos) {
@@ -54,13 +51,7 @@ TEST(EndToEnd, LoadAFolderShiftItsDatesAndChangeNowWritesThePhotos) {
 
     // Change Now, then the timer follows the run to its end.
     ASSERT_TRUE(runCommand(w, CommandSource::Toolbar, Command::ChangeNow));
-    QElapsedTimer clock;
-    clock.start();
-    while (w.runactive() && clock.elapsed() < 120000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    ASSERT_FALSE(w.runactive());
+    ASSERT_TRUE(fixtures::waitForRun(w));
     EXPECT_TRUE(w.faillist.get().isEmpty());
 
     for (const QString& p : photos) {

@@ -284,17 +284,18 @@ TEST(Sequence, StrictlyIncreasingWhenTheClocksGoBack) {
     EXPECT_EQ(stored(t, 199, 0), DateValue::fromSerial(s.start.serial() + 199 * 100 * 60).sqlDateTime());
 }
 
-// The hour the clock skips at the spring change, in two zones: a staged time in it becomes the
-// first time after it (03:00:00) in every operation, and a sequence steps on from there.
-TEST(SpringGap, EveryOperationStagesTheFirstTimeAfterTheGap) {
+// The hour the clock skips at the spring change, in two zones: a staged time in it moves on by
+// the gap's length (02:30 is 03:30) in every operation, so a shift keeps the photos' order, and a
+// sequence steps on from the time it reached.
+TEST(SpringGap, ATimeInTheGapMovesOnByTheGapsLength) {
     struct Zone {
         const char* tz;
-        int month, day;  // the spring change of 2024; its gap runs from 02:00 to 03:00
-    } zones[] = {{"Europe/Berlin", 3, 31}, {"America/New_York", 3, 10}};
+        int month, day;  // the spring change of 2026; its gap runs from 02:00 to 03:00
+    } zones[] = {{"Europe/Berlin", 3, 29}, {"America/New_York", 3, 8}};
     for (const Zone& z : zones) {
         SCOPED_TRACE(z.tz);
         fixtures::ScopedTimeZone scope(z.tz);
-        const auto at = [&](int h, int m, int sec = 0) { return DateValue{2024, z.month, z.day, h, m, sec}; };
+        const auto at = [&](int h, int m, int sec = 0) { return DateValue{2026, z.month, z.day, h, m, sec}; };
         const auto text = [&](int h, int m, int sec = 0) { return at(h, m, sec).sqlDateTime(); };
 
         // Sequence: 01:00 + 30 minutes; also one that starts inside the gap.
@@ -305,9 +306,9 @@ TEST(SpringGap, EveryOperationStagesTheFirstTimeAfterTheGap) {
             for (int kind = 0; kind < 3; ++kind) expectKind(t, r, kind, want[r]);
         t = rows(3);
         applySequence(t, {at(2, 59, 30), 20, false, {false, false, true}}, {}, kLocale);
-        expectKind(t, 0, 2, text(3, 0));
-        expectKind(t, 1, 2, text(3, 0, 20));
-        expectKind(t, 2, 2, text(3, 0, 40));
+        expectKind(t, 0, 2, text(3, 59, 30));
+        expectKind(t, 1, 2, text(3, 59, 50));
+        expectKind(t, 2, 2, text(4, 0, 10));
 
         // Fixed change to 02:30 on that day.
         t = rows(2);
@@ -316,19 +317,18 @@ TEST(SpringGap, EveryOperationStagesTheFirstTimeAfterTheGap) {
         fixed[2] = {true, true, at(0, 0), at(2, 30)};
         applyFixedChange(t, fixed, {}, kLocale);
         for (int r = 0; r < 2; ++r) {
-            expectKind(t, r, 0, text(3, 0));
-            expectKind(t, r, 2, text(3, 0));
+            expectKind(t, r, 0, text(3, 30));
+            expectKind(t, r, 2, text(3, 30));
         }
 
-        // Shift into the gap: never behind a photo that was after it before.
-        t = rows(4);
-        const DateValue before[] = {at(0, 59, 59), at(1, 0), at(1, 30), at(2, 0)};
-        for (int r = 0; r < 4; ++r) writeDateCells(t, r, 1, before[r], kLocale);
+        // Shift by an hour, into the gap and over it: the photos keep their order.
+        const DateValue before[] = {at(0, 59, 59), at(1, 5), at(1, 20), at(1, 35), at(1, 50), at(2, 0)};
+        const QString shifted[] = {text(1, 59, 59), text(3, 5), text(3, 20), text(3, 35), text(3, 50), text(4, 0)};
+        t = rows(int(std::size(before)));
+        for (int r = 0; r < t.rowCount(); ++r) writeDateCells(t, r, 1, before[r], kLocale);
+        expectKind(t, 5, 1, text(3, 0));  // 02:00 is staged as 03:00 already
         applyShift(t, {ShiftDirection::add, {0, 0, 0, 1, 0, 0}, {false, true, false}}, {}, kLocale);
-        expectKind(t, 0, 1, text(1, 59, 59));
-        expectKind(t, 1, 1, text(3, 0));
-        expectKind(t, 2, 1, text(3, 0));
-        expectKind(t, 3, 1, text(4, 0));  // 02:00 was staged as 03:00 already
+        for (int r = 0; r < t.rowCount(); ++r) expectKind(t, r, 1, shifted[r]);
         expectSummariesRebuilt(t);
     }
 }

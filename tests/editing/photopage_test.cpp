@@ -234,8 +234,8 @@ TEST_F(PhotoPage, ClearingAndDeleteWriteNothingIntoTheList) {
     EXPECT_EQ(rows(), fresh);
 }
 
-// A time the clock skips, entered on the page, reaches the row as the first time after the gap.
-TEST_F(PhotoPage, ATimeTheClockSkipsIsStagedAsTheFirstTimeAfterIt) {
+// A time the clock skips, entered on the page, reaches the row moved on by the gap's length.
+TEST_F(PhotoPage, ATimeTheClockSkipsIsStagedAnHourOn) {
     struct Zone {
         const char* tz;
         QDate day;
@@ -249,7 +249,7 @@ TEST_F(PhotoPage, ATimeTheClockSkipsIsStagedAsTheFirstTimeAfterIt) {
             const Page p = page(newStyle);
             userSetsDate(p.date[1], z.day);
             userSetsTime(p.time[1], QTime(2, 30, 0));
-            const QString want = z.day.toString(Qt::ISODate) + " 03:00:00";
+            const QString want = z.day.toString(Qt::ISODate) + " 03:30:00";
             EXPECT_EQ(staged(1, 1), want);
             EXPECT_EQ(cell(1, 2), displayedDateText(sqldatetodate(want)));
         }

@@ -3,6 +3,9 @@
 #include "editwindow.h"
 
 #include <QTest>
+#include <cctype>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -54,6 +57,62 @@ protected:
     static QString shown(const QDateTimeEdit* c, QDate d) { return QLocale().toString(d, c->displayFormat()); }
     static QString shown(const QDateTimeEdit* c, QTime t) { return QLocale().toString(t, c->displayFormat()); }
 };
+
+// A keyboard layout as the X server reports it: the key (its key code) that gives a character,
+// and whether Shift is held for it. Digits, blanks and letters sit alike on both.
+struct Keyboard {
+    const char* name;
+    struct Key {
+        char c;
+        quint32 code;
+        bool shift;
+    };
+    std::vector<Key> keys;
+
+    Key key(char c) const {
+        for (const Key& k : keys)
+            if (k.c == c) return k;
+        if (c >= '1' && c <= '9') return {c, quint32(10 + c - '1'), false};
+        if (c == '0') return {c, 19, false};
+        if (c == ' ') return {c, 65, false};
+        static const std::pair<char, quint32> letters[] = {{'A', 38}, {'P', 33}, {'M', 58}};
+        for (const auto& [letter, code] : letters)
+            if (std::toupper(c) == letter) return {c, code, bool(std::isupper(c))};
+        ADD_FAILURE() << "no key for " << c;
+        return {c, 0, false};
+    }
+};
+const Keyboard kKeyboards[] = {
+    {"us", {{':', 47, true}, {'.', 60, false}, {'/', 61, false}}},  // ":" is Shift and ";"
+    {"de", {{':', 60, true}, {'.', 60, false}, {'/', 16, true}}},   // ":" is Shift and ".", "/" Shift and "7"
+};
+
+// Types the text into the focused widget as the keyboard sends it: Shift pressed on its own
+// before a character that needs it and released after, every key pressed and released.
+void typeAsKeyboard(const Keyboard& keyboard, const QString& text) {
+    constexpr quint32 shiftCode = 50, shiftMask = 1;
+    bool held = false;
+    const auto send = [&](QEvent::Type type, int key, quint32 code, const QString& t) {
+        const Qt::KeyboardModifiers mods = held ? Qt::ShiftModifier : Qt::NoModifier;
+        QKeyEvent event(type, key, mods, code, key == Qt::Key_Shift ? 0xffe1 : t.front().unicode(),
+                        held ? shiftMask : 0, t);
+        QApplication::sendEvent(QApplication::focusWidget(), &event);
+    };
+    const auto shift = [&](bool down) {
+        if (down == held) return;
+        if (down) send(QEvent::KeyPress, Qt::Key_Shift, shiftCode, {});
+        else send(QEvent::KeyRelease, Qt::Key_Shift, shiftCode, {});
+        held = down;
+    };
+    for (const QChar ch : text) {
+        const Keyboard::Key k = keyboard.key(char(ch.toLatin1()));
+        shift(k.shift);
+        const int key = QTest::asciiToKey(k.c);
+        send(QEvent::KeyPress, key, k.code, ch);
+        send(QEvent::KeyRelease, key, k.code, ch);
+    }
+    shift(false);
+}
 
 }  // namespace
 
@@ -140,5 +199,69 @@ TEST_P(TypedEntry, TheSinglePhotoPageWritesAFinishedEntryIntoTheRow) {
         QTest::keyClick(date, Qt::Key_Tab);
         EXPECT_EQ(staged(1, 0), "1970-07-13" + creation.mid(10));
         w->dorevertalldates();
+    }
+}
+
+// Dates and times typed as a keyboard sends them, Shift held for ":" (and for "/" and "PM" where
+// the layout needs it), with separators, blanks or digits alone, in the fixed change's and the
+// single-photo page's controls.
+TEST_P(TypedEntry, EntriesTypedWithShiftHeldAreTakenAsTyped) {
+    addPhotos(2);
+    const bool twelveHour = QLocale().timeFormat(QLocale::LongFormat).contains(u'A', Qt::CaseInsensitive);
+    struct TimeCase {
+        const char* typed;  // "shown": as the control shows the time
+        QTime time;
+    };
+    const TimeCase times[] = {
+        {"shown", QTime(10, 20, 30)},
+        {"shown", QTime(1, 30, 0)},
+        {"shown", QTime(8, 15, 30)},
+        {"shown", QTime(22, 45, 15)},
+        {twelveHour ? "01:30:00 AM" : "01:30:00", QTime(1, 30, 0)},
+        {twelveHour ? "10 45 15 PM" : "22 45 15", QTime(22, 45, 15)},
+        {twelveHour ? "104515PM" : "224515", QTime(22, 45, 15)},
+    };
+    const QDate day(2024, 7, 13);
+    const QString dates[] = {QLocale().toString(day, w->dCreationDateall->displayFormat()),
+                             twelveHour ? "07 13 2024" : "13 07 2024", twelveHour ? "07132024" : "13072024"};
+    for (const Keyboard& keyboard : kKeyboards) {
+        for (const Layout& l : kLayouts) {
+            SCOPED_TRACE(std::string(keyboard.name) + (l.newStyle ? " keyboard, new style" : " keyboard, old style"));
+            showFixedPage(l.newStyle);
+            TimeControl* time = w.get()->*l.time;
+            DateControl* date = w.get()->*l.date;
+            for (const TimeCase& c : times) {
+                const QString typed = QString(c.typed) == "shown" ? shown(time, c.time) : c.typed;
+                SCOPED_TRACE(typed.toStdString());
+                time->setTimeValue(DateValue::fromQt(day, QTime(12, 34, 56)));
+                typeOver(time, {});
+                typeAsKeyboard(keyboard, typed);
+                QTest::keyClick(time, Qt::Key_Return);
+                EXPECT_EQ(time->TimeValue().qtime(), c.time);
+                EXPECT_EQ(time->text(), shown(time, c.time));
+            }
+            for (const QString& typed : dates) {
+                SCOPED_TRACE(typed.toStdString());
+                date->setDateValue(DateValue::fromQt(QDate(2020, 1, 2), QTime(0, 0)));
+                typeOver(date, {});
+                typeAsKeyboard(keyboard, typed);
+                QTest::keyClick(date, Qt::Key_Return);
+                EXPECT_EQ(date->DateValue().qdate(), day);
+            }
+
+            // On the single-photo page the time reaches the row as typed.
+            w->filelisting->setSelectedRowIndex(-1);
+            w->filelisting->setSelectedRowIndex(1);
+            w->thepanel->setSelectedPanelIndex(5);
+            w->propertytab->setSelectedPanelIndex(1);
+            TimeControl* pageTime = w.get()->*l.pageTime;
+            ASSERT_TRUE(pageTime->isVisible());
+            const QString exif = staged(1, 2);
+            typeOver(pageTime, {});
+            typeAsKeyboard(keyboard, shown(pageTime, QTime(8, 15, 30)));
+            QTest::keyClick(pageTime, Qt::Key_Tab);
+            EXPECT_EQ(staged(1, 2), exif.left(11) + "08:15:30");
+            w->dorevertalldates();
+        }
     }
 }

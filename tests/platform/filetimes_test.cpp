@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <utility>
 
 namespace {
 
@@ -97,8 +98,8 @@ TEST(FileTimes, LinksAreFollowed) {
 }
 
 // Around the clock changes the file dates follow the wall clock's order: a date the clock skips
-// lands on the first second after the gap (never before it, never on a time of its own), one it
-// shows twice on the earlier of its two times whatever was converted before.
+// moves on by the gap's length (read with the offset before the gap), one it shows twice lands on
+// the earlier of its two times whatever was converted before.
 TEST(FileTimes, ClockChangesKeepTheOrderOnDisk) {
     struct Zone {
         const char* tz;
@@ -112,9 +113,11 @@ TEST(FileTimes, ClockChangesKeepTheOrderOnDisk) {
         const auto spring = [&](int h, int m, int s = 0) { return DateValue{2024, z.springMonth, z.springDay, h, m, s}; };
         const auto autumn = [&](int h, int m, int s = 0) { return DateValue{2024, z.autumnMonth, z.autumnDay, h, m, s}; };
 
-        for (const DateValue& gap : {spring(2, 0), spring(2, 30), spring(2, 59, 59)}) {
-            EXPECT_EQ(existingLocalTime(gap), spring(3, 0)) << gap.sqlDateTime().toStdString();
-            EXPECT_EQ(localToTime(gap), localToTime(spring(3, 0)));
+        for (const auto& [gap, after] : {std::pair{spring(2, 0), spring(3, 0)}, std::pair{spring(2, 30), spring(3, 30)},
+                                         std::pair{spring(2, 59, 59), spring(3, 59, 59)}}) {
+            EXPECT_EQ(existingLocalTime(gap), after) << gap.sqlDateTime().toStdString();
+            EXPECT_EQ(localToTime(gap), localToTime(after));
+            EXPECT_EQ(localToTime(gap) - localToTime(spring(1, 59, 59)), gap.serial() - spring(1, 59, 59).serial());
         }
         EXPECT_EQ(localToTime(spring(3, 0)) - localToTime(spring(1, 59, 59)), 1);
         EXPECT_EQ(existingLocalTime(spring(1, 59, 59)), spring(1, 59, 59));
@@ -129,8 +132,9 @@ TEST(FileTimes, ClockChangesKeepTheOrderOnDisk) {
             EXPECT_EQ(timeToLocal(localToTime(autumn(h, 30))), autumn(h, 30));
         }
 
-        // A staged sequence over both changes, set on files: strictly increasing, read back as staged.
-        const DateValue staged[] = {spring(1, 30), spring(2, 0), spring(2, 30), spring(3, 0), spring(3, 30),
+        // Dates staged in order over both changes, set on files: strictly increasing on disk, read
+        // back as the clock shows them.
+        const DateValue staged[] = {spring(1, 30), spring(2, 0), spring(2, 30), spring(2, 59, 59), spring(4, 0),
                                     autumn(h - 1, 30), autumn(h, 0), autumn(h, 30), autumn(h + 1, 0)};
         std::time_t last = 0;
         for (std::size_t i = 0; i < std::size(staged); ++i) {
@@ -142,7 +146,7 @@ TEST(FileTimes, ClockChangesKeepTheOrderOnDisk) {
             EXPECT_EQ(fileCreationDate(p), existingLocalTime(staged[i])) << i;
             struct stat st {};
             ASSERT_EQ(stat(p.toUtf8().constData(), &st), 0);
-            EXPECT_GE(st.st_mtime, last) << i;  // the gap's three times land on one second
+            EXPECT_GT(st.st_mtime, last) << i;
             last = st.st_mtime;
         }
     }

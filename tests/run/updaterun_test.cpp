@@ -3,9 +3,11 @@
 #include "run/runplan.h"
 #include "support/memorycard.h"
 
+#include <functional>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -234,37 +236,68 @@ TEST_F(RunWindow, AnotherUsersPhotoIsLeftAsItIsAndListed) {
     EXPECT_EQ(exifOf(mine), "2015:03:04 05:06:07");
 }
 
-// An incremental sequence over the hour the clock skips, staged with the page's own controls and
-// written: each photo's EXIF and file dates are the list's, strictly increasing.
-TEST_F(RunWindow, ASequenceOverTheSpringChangeIsWrittenAsListed) {
+// Dates staged over the hour the clock skips, with the pages' own controls, and written: each
+// photo's EXIF and file dates are the list's. A sequence stays strictly increasing; a shift into
+// the gap moves the photos on by the gap's length, so they keep their order.
+TEST_F(RunWindow, DatesStagedOverTheSpringChangeAreWrittenAsListed) {
     struct Zone {
         const char* tz;
         QDate day;
-    } zones[] = {{"Europe/Berlin", QDate(2024, 3, 31)}, {"America/New_York", QDate(2024, 3, 10)}};
+    } zones[] = {{"Europe/Berlin", QDate(2026, 3, 29)}, {"America/New_York", QDate(2026, 3, 8)}};
+    struct Case {
+        const char* what;
+        std::vector<QTime> loaded;  // each photo's three dates as it is listed
+        std::function<void(mainmodule&, QDate)> stage;
+        std::vector<QTime> want;
+    };
+    const Case cases[] = {
+        {"a sequence from 01:00 by 30 minutes",
+         std::vector<QTime>(5, QTime(12, 0)),
+         [](mainmodule& w, QDate day) {
+             w.incdate->setDateValue(DateValue::fromQt(day, QTime(0, 0)));
+             w.inctime->setTimeValue(DateValue::fromQt(day, QTime(1, 0)));
+             w.incvalue->setSelectedRowIndex(29);  // "30"
+             w.inctype->setSelectedRowIndex(1);    // "Minutes"
+             for (CheckBox* box : {w.inccreationdate, w.incmodificationdate, w.incexifdate}) box->setValue(true);
+             w.updateallinc->click();
+         },
+         {QTime(1, 0), QTime(1, 30), QTime(3, 0), QTime(3, 30), QTime(4, 0)}},
+        {"photos from 01:05 shifted by an hour",
+         {QTime(1, 5), QTime(1, 20), QTime(1, 35), QTime(1, 50)},
+         [](mainmodule& w, QDate) {
+             w.allbatchaddsubtract->setSelectedRowIndex(1);  // "Add"
+             w.allhour->setSelectedRowIndex(1);
+             for (CheckBox* box : {w.allcreationtime, w.allmodificationtime, w.allexiftime}) box->setValue(true);
+             w.updatealladdsubtract->click();
+         },
+         {QTime(3, 5), QTime(3, 20), QTime(3, 35), QTime(3, 50)}},
+    };
     for (const Zone& z : zones) {
-        SCOPED_TRACE(z.tz);
         fixtures::ScopedTimeZone scope(z.tz);
-        w->clearlist();
-        QStringList photos;
-        for (int i = 0; i < 5; ++i) list(photos.emplace_back(photo(QString("%1/%2.jpg").arg(z.day.day()).arg(i))));
-        w->incdate->setDateValue(DateValue::fromQt(z.day, QTime(0, 0)));
-        w->inctime->setTimeValue(DateValue::fromQt(z.day, QTime(1, 0)));
-        w->incvalue->setSelectedRowIndex(29);  // "30"
-        w->inctype->setSelectedRowIndex(1);    // "Minutes"
-        for (CheckBox* box : {w->inccreationdate, w->incmodificationdate, w->incexifdate}) box->setValue(true);
-        w->updateallinc->click();
-        const QString day = z.day.toString(Qt::ISODate);
-        const QString want[] = {day + " 01:00:00", day + " 01:30:00", day + " 03:00:00", day + " 03:30:00",
-                                day + " 04:00:00"};
-        for (int i = 0; i < 5; ++i) ASSERT_EQ(w->filelisting->CellTextAt(i, 6), want[i]) << i;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(z.tz) + ": " + c.what);
+            w->clearlist();
+            QStringList photos;
+            for (const QTime& t : c.loaded) {
+                const DateValue at = DateValue::fromQt(z.day, t);
+                const QString p = photo(QString("%1/%2.jpg").arg(z.tz).arg(photos.size()), toolText(at.sqlDateTime()));
+                ASSERT_TRUE(setFileModificationDate(p, at) && setFileCreationDate(p, at));
+                list(photos.emplace_back(p));
+            }
+            c.stage(*w, z.day);
+            QStringList want;
+            for (const QTime& t : c.want) want << DateValue::fromQt(z.day, t).sqlDateTime();
+            for (int i = 0; i < photos.size(); ++i)
+                for (int kind : {5, 6, 7}) ASSERT_EQ(w->filelisting->CellTextAt(i, kind), want[i]) << i;
 
-        changeNow();
-        ASSERT_TRUE(waitForEnd());
-        EXPECT_TRUE(w->faillist.get().isEmpty());
-        for (int i = 0; i < 5; ++i) {
-            EXPECT_EQ(exifOf(photos[i]), toolText(want[i])) << i;
-            EXPECT_EQ(modificationOf(photos[i]), want[i]) << i;
-            EXPECT_EQ(creationOf(photos[i]), want[i]) << i;
+            changeNow();
+            ASSERT_TRUE(waitForEnd());
+            EXPECT_TRUE(w->faillist.get().isEmpty());
+            for (int i = 0; i < photos.size(); ++i) {
+                EXPECT_EQ(exifOf(photos[i]), toolText(want[i])) << i;
+                EXPECT_EQ(modificationOf(photos[i]), want[i]) << i;
+                EXPECT_EQ(creationOf(photos[i]), want[i]) << i;
+            }
         }
     }
 }
