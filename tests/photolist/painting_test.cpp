@@ -222,12 +222,13 @@ TEST_F(Painting, ScrollingPastRowsDropsTheirDecodes) {
     decoded = 0;
     // Whatever fails, no slow decode outlives the test.
     struct Restore {
+        ThumbnailDecoder original = thumbnailDecoder();
         ~Restore() {
             waitForThumbnails();
-            thumbnailDecoder() = loadpicturefast;
+            thumbnailDecoder() = original;
         }
     } restore;
-    thumbnailDecoder() = [](const QString& photo) {
+    thumbnailDecoder() = [](const QString& photo, const StillShown&) {
         ++decoded;
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
         return loadpicturefast(photo);
