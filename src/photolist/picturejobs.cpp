@@ -6,14 +6,8 @@
 #include <QDeadlineTimer>
 #include <QThreadPool>
 
+// The pool is never deleted: the program does not wait at its end for a decode under way.
 PictureWorkers::PictureWorkers(int threads) : pool_(new QThreadPool) { pool_->setMaxThreadCount(threads); }
-
-PictureWorkers::~PictureWorkers() {
-    // A decode under way ends on its own; its Done finds no application to run on, or runs.
-    pool_->clear();
-    pool_->waitForDone();
-    delete pool_;
-}
 
 void PictureWorkers::start(Decode decode, StillWanted wanted, Done done, int priority) {
     ++*pending_;

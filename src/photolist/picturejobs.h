@@ -23,8 +23,8 @@ public:
     // it was no longer wanted (a null picture from a decode that gave up counts as dropped).
     using Done = std::function<void(const QImage& picture, bool dropped)>;
 
+    // Lives as long as the program.
     explicit PictureWorkers(int threads);
-    ~PictureWorkers();
     PictureWorkers(const PictureWorkers&) = delete;
     PictureWorkers& operator=(const PictureWorkers&) = delete;
 

@@ -15,8 +15,8 @@
 
 namespace {
 
-// Two, so that the preview asked for last need not wait behind one that was not wanted any
-// more when it was well under way; those that wait for room in the budget are dropped.
+// Two, so that the preview asked for last need not wait for an older one already under way,
+// which cannot be stopped; an older one still waiting for room in the budget is dropped.
 PictureWorkers& previewDecoders() {
     static PictureWorkers workers(2);
     return workers;
