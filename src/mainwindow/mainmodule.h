@@ -296,6 +296,9 @@ private:
     PhotoLoader* loader = nullptr;  // made at the first load, a child of the window
     void sortByName();
     void clearPreviews();
+    // A preview still being decoded is never shown (it stood for the photo shown before).
+    void dropPendingPreview();
+    void showPreview(const QImage& preview);  // both viewers; a null picture clears them
     void showNoPhoto();
 
     QWidget* contentArea = nullptr;

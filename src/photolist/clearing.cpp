@@ -6,6 +6,7 @@
 void mainmodule::clearlist() {
     stopLoading();  // a load still adding rows ends first, or its rows would follow the clear
     filelisting->RemoveAllRows();
+    dropPendingPreview();
     imagepreview->setImage(QImage());
     thepanel->setSelectedPanelIndex(0);
     pFilename->setText(QString());

@@ -3,12 +3,39 @@
 #include "mainwindow/mainmodule.h"
 #include "mainwindow/userdialogs.h"
 #include "mainwindow/photorow.h"
+#include "photolist/picturejobs.h"
 #include "photolist/pictures.h"
 #include "photolist/picturesizes.h"
+#include "photolist/preview.h"
 #include "platform/filetimes.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QPointer>
+
+namespace {
+
+// Two, so that the preview asked for last need not wait for an older one already under way,
+// which cannot be stopped; an older one still waiting for room in the budget is dropped.
+PictureWorkers& previewDecoders() {
+    static PictureWorkers workers(2);
+    return workers;
+}
+
+// The preview asked for last; every other one is no longer wanted.
+std::atomic<quint64> latestPreview{0};
+
+}  // namespace
+
+QImage previewPicture(const QString& path, QSize viewer) {
+    // Decoded at the size it is shown: a fitted picture keeps its size in the rule below.
+    const QImage full = loadpicture(path, viewer);
+    const QSize fitted = previewFitSize(full.size(), viewer);
+    if (full.isNull() || fitted.isEmpty()) return {};
+    return full.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+bool waitForPreviews(int milliseconds) { return previewDecoders().waitForDone(milliseconds); }
 
 void mainmodule::filelisting_SelectionChanged() {
     isdirty = false;
@@ -59,7 +86,10 @@ void mainmodule::showNoPhoto() {
     currentrow = -1;
 }
 
+void mainmodule::dropPendingPreview() { ++latestPreview; }
+
 void mainmodule::clearPreviews() {
+    dropPendingPreview();
     imagepreview1->setImage(QImage());
     imagepreview->setImage(QImage());
 }
@@ -76,15 +106,22 @@ void mainmodule::Dopreviewrow(std::int64_t row) {
     actionmenu->AddRow(thisPhotoRow);
     thepanel->setSelectedPanelIndex(5);
 
+    // A large photo takes a second or more to decode: the page keeps what it shows until then.
     const QSize viewer = imagepreview->size();
-    // Decoded at the size it is shown: a fitted picture keeps its size in the rule below.
-    const QImage full = loadpicture(path, viewer);
-    const QSize fitted = previewFitSize(full.size(), viewer);
-    if (full.isNull() || fitted.isEmpty()) {
+    const quint64 ticket = ++latestPreview;
+    const StillWanted wanted = [ticket] { return latestPreview.load() == ticket; };
+    previewDecoders().start([path, viewer](const StillWanted&) { return previewPicture(path, viewer); }, wanted,
+                            [window = QPointer<mainmodule>(this), wanted](const QImage& preview, bool dropped) {
+                                if (dropped || !window || !wanted()) return;
+                                window->showPreview(preview);
+                            });
+}
+
+void mainmodule::showPreview(const QImage& preview) {
+    if (preview.isNull()) {
         clearPreviews();
         return;
     }
-    const QImage preview = full.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     imagepreview->setImage(preview);
     imagepreview1->setImage(preview);
     imagepreview->update();

@@ -4,22 +4,20 @@
 #include "platform/decodebudget.h"
 
 #include <QCache>
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QSet>
-#include <QThread>
-#include <QThreadPool>
+#include <atomic>
 
 namespace {
 
 constexpr qsizetype kCacheBytes = 96 * 1024 * 1024;
 
-// Touched on the GUI thread only: the workers hand their pictures back through its event loop.
+// Touched on the GUI thread only, but for the generation, which the decoders ask: the workers
+// hand their pictures back through its event loop.
 struct Thumbnails {
     QCache<QString, QImage> kept{kCacheBytes};
     QSet<QString> decoding;
-    int generation = 0;
+    std::atomic<int> generation = 0;
 };
 
 Thumbnails& thumbnails() {
@@ -27,13 +25,9 @@ Thumbnails& thumbnails() {
     return t;
 }
 
-QThreadPool& decoders() {
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        p->setMaxThreadCount(thumbnailDecoderCount());
-        return p;
-    }();
-    return *pool;
+PictureWorkers& decoders() {
+    static PictureWorkers workers(thumbnailDecoderCount());
+    return workers;
 }
 
 QString keyOf(const QFileInfo& info) {
@@ -57,49 +51,33 @@ QImage cachedThumbnail(const QString& path, std::function<void()> ready, StillSh
     if (t.decoding.contains(key)) return {};
     t.decoding.insert(key);
     const int generation = t.generation;
+    // A cleared cache wants none of the decodes asked for before.
+    StillShown wanted = [generation, shown] { return generation == thumbnails().generation && (!shown || shown()); };
     // The rows asked for last (those on screen after a scroll) are decoded first.
     static int asked = 0;
-    decoders().start([path, key, generation, ready = std::move(ready), shown = std::move(shown)] {
-        bool dropped = shown && !shown();
-        QImage thumbnail;
-        if (!dropped) {
-            const DecodeWanted wanted(shown);
-            thumbnail = thumbnailDecoder()(path);
-            dropped = wanted.dropped();
-        }
-        QCoreApplication* app = QCoreApplication::instance();
-        if (!app) return;
-        QMetaObject::invokeMethod(app, [key, generation, thumbnail, ready, shown, dropped] {
+    decoders().start(
+        [path](const StillShown& wanted) { return thumbnailDecoder()(path, wanted); }, wanted,
+        [key, generation, ready = std::move(ready), shown](const QImage& thumbnail, bool dropped) {
             Thumbnails& t = thumbnails();
             if (generation != t.generation) return;
             t.decoding.remove(key);
             if (!dropped) keep(key, thumbnail);
-            if (ready && (!dropped || shown())) ready();
-        }, Qt::QueuedConnection);
-    }, ++asked);
+            if (ready && (!dropped || !shown || shown())) ready();
+        },
+        ++asked);
     return {};
 }
 
 void clearThumbnailCache() {
     Thumbnails& t = thumbnails();
     t.kept.clear();
-    decoders().clear();
     t.decoding.clear();
     ++t.generation;
 }
 
-std::function<QImage(const QString& path)>& thumbnailDecoder() {
-    static std::function<QImage(const QString& path)> decoder = loadpicturefast;
+ThumbnailDecoder& thumbnailDecoder() {
+    static ThumbnailDecoder decoder = [](const QString& path, const StillShown&) { return loadpicturefast(path); };
     return decoder;
 }
 
-bool waitForThumbnails(int milliseconds) {
-    const QDeadlineTimer deadline(milliseconds);
-    while (!thumbnails().decoding.isEmpty()) {
-        if (deadline.hasExpired()) return false;
-        decoders().waitForDone(10);
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+bool waitForThumbnails(int milliseconds) { return decoders().waitForDone(milliseconds); }

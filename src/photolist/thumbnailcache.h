@@ -4,20 +4,23 @@
 // waits for a decode: a thumbnail not yet kept is decoded off the GUI thread, and the caller
 // hears when it is ready.
 
+#include "photolist/picturejobs.h"
+
 #include <QImage>
 #include <QString>
 #include <functional>
 
 // Whether the row that asked for a thumbnail is still on screen. Asked on a decoder thread
-// just before its decode starts and once the decode budget has room for it, and on the GUI
-// thread when it was dropped.
-using StillShown = std::function<bool()>;
+// before its decode starts, once the decode budget has room for it and as the decode asks,
+// and on the GUI thread when it was dropped.
+using StillShown = StillWanted;
 
 // The kept thumbnail of loadpicturefast for the photo at the path. Null when there is none
 // (yet): the photo is then decoded on a worker and `ready` is called on the GUI thread once
 // its thumbnail (or the failure to make one) is kept. A decode whose row has left the screen
-// before it starts, or while it waits for room in the decode budget, is dropped; when the row is back by then, `ready` is called all the same,
-// so that it is painted and asked for again.
+// before it starts, while it waits for room in the decode budget or while it runs (where the
+// decoder asks), is dropped and nothing is kept; when the row is back by then, `ready` is
+// called all the same, so that it is painted and asked for again.
 QImage cachedThumbnail(const QString& path, std::function<void()> ready = {}, StillShown shown = {});
 
 // Forgets every kept thumbnail; decodes not yet started are dropped, those under way are
@@ -28,4 +31,6 @@ void clearThumbnailCache();
 bool waitForThumbnails(int milliseconds = 30000);
 
 // What makes a thumbnail on a decoder thread: loadpicturefast, unless a test stands in for it.
-std::function<QImage(const QString& path)>& thumbnailDecoder();
+// It may ask `shown` as it goes and give up once the row has left the screen.
+using ThumbnailDecoder = std::function<QImage(const QString& path, const StillShown& shown)>;
+ThumbnailDecoder& thumbnailDecoder();

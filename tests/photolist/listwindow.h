@@ -2,6 +2,7 @@
 // A main window for the photo-list tests: an empty list, each pause recorded.
 
 #include "mainwindow/pauses.h"
+#include "photolist/preview.h"
 #include "support/windowtest.h"
 
 #include <utility>
@@ -19,6 +20,7 @@ protected:
         });
     }
     void TearDown() override {
+        EXPECT_TRUE(waitForPreviews());  // no decode outlives the photos it reads
         pauses::setPauseObserver({});
         WindowTest::TearDown();
     }

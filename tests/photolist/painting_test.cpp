@@ -50,6 +50,46 @@ protected:
         EXPECT_TRUE(waitForThumbnails());
         return cachedThumbnail(path);
     }
+    // Rows of copies of one blue photo, none of their thumbnails kept.
+    void loadCopies(int rows) {
+        const QString first = bluePhoto("row000.jpg");
+        QStringList photos{first};
+        for (int i = 1; i < rows; ++i) {
+            photos << path(QString("row%1.jpg").arg(i, 3, 10, QChar('0')));
+            ASSERT_TRUE(QFile::copy(first, photos.last()));
+        }
+        pauses::setScale(0);
+        w->filelisting_DropObject(photos);
+        ASSERT_TRUE(fixtures::waitForLoad(*w));
+        pauses::setScale(1);
+        ASSERT_EQ(w->filelisting->RowCount(), rows);
+        ASSERT_TRUE(waitForThumbnails());
+        clearThumbnailCache();
+    }
+    // With thumbnails on, the list scrolled from top to bottom four rows at a time, each screen
+    // painted, as a quick scroll does.
+    void scrollThrough() {
+        w->loadpreviewcheck->setValue(true);
+        w->show();
+        ListBox& list = *w->filelisting;
+        for (int row = 0; row < list.RowCount(); row += 4) {
+            list.scrollToItem(list.topLevelItem(row), QAbstractItemView::PositionAtTop);
+            list.viewport()->grab();
+            QApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        list.scrollToBottom();
+        list.viewport()->grab();
+    }
+    // A stand-in thumbnail decoder while it lives; whatever fails, no decode of it outlives it.
+    struct SlowDecoder {
+        ThumbnailDecoder original = thumbnailDecoder();
+        explicit SlowDecoder(ThumbnailDecoder decoder) { thumbnailDecoder() = std::move(decoder); }
+        ~SlowDecoder() {
+            waitForThumbnails();
+            thumbnailDecoder() = original;
+        }
+    };
 };
 
 }  // namespace
@@ -205,44 +245,16 @@ TEST_F(Painting, ADecodeWaitingForRoomIsDroppedOnceItsRowLeft) {
 // decoded once they are off screen, so the decoders are idle soon after the last screen has
 // its thumbnails; a row scrolled back to is asked for again and drawn.
 TEST_F(Painting, ScrollingPastRowsDropsTheirDecodes) {
-    const QString first = bluePhoto("row000.jpg");
-    QStringList photos{first};
-    for (int i = 1; i < 200; ++i) {
-        photos << path(QString("row%1.jpg").arg(i, 3, 10, QChar('0')));
-        ASSERT_TRUE(QFile::copy(first, photos.last()));
-    }
-    pauses::setScale(0);
-    w->filelisting_DropObject(photos);
-    ASSERT_TRUE(fixtures::waitForLoad(*w));
-    pauses::setScale(1);
-    ASSERT_EQ(w->filelisting->RowCount(), 200);
-    ASSERT_TRUE(waitForThumbnails());
-    clearThumbnailCache();
+    loadCopies(200);
     static std::atomic<int> decoded;
     decoded = 0;
-    // Whatever fails, no slow decode outlives the test.
-    struct Restore {
-        ~Restore() {
-            waitForThumbnails();
-            thumbnailDecoder() = loadpicturefast;
-        }
-    } restore;
-    thumbnailDecoder() = [](const QString& photo) {
+    const SlowDecoder slow([](const QString& photo, const StillShown&) {
         ++decoded;
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
         return loadpicturefast(photo);
-    };
-    w->loadpreviewcheck->setValue(true);
-    w->show();
+    });
+    scrollThrough();
     ListBox& list = *w->filelisting;
-    for (int row = 0; row < 200; row += 4) {
-        list.scrollToItem(list.topLevelItem(row), QAbstractItemView::PositionAtTop);
-        list.viewport()->grab();
-        QApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    list.scrollToBottom();
-    list.viewport()->grab();
     const int onScreen = list.viewport()->height() / list.RowHeight() + 2;
     QElapsedTimer clock;
     clock.start();
@@ -254,6 +266,34 @@ TEST_F(Painting, ScrollingPastRowsDropsTheirDecodes) {
     const QRect last = list.visualItemRect(list.topLevelItem(199));
     EXPECT_TRUE(isBlue(list.viewport()->grab().toImage().pixel(40, last.top() + 20))) << last.top();
 
+    list.scrollToTop();
+    EXPECT_TRUE(isBlue(drawnList().pixel(40, 20)));
+}
+
+// A decode already under way when its row leaves the screen is told so and may stop: a decoder
+// that asks gives up at once, nothing of it is kept, and the row decodes anew once it is back.
+TEST_F(Painting, ADecodeUnderWayStopsOnceItsRowLeft) {
+    loadCopies(200);
+    static std::atomic<int> finished, stopped;
+    finished = stopped = 0;
+    const SlowDecoder slow([](const QString& photo, const StillShown& shown) {
+        for (int step = 0; step < 60; ++step) {
+            if (!shown()) {
+                ++stopped;
+                return QImage();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ++finished;
+        return loadpicturefast(photo);
+    });
+    scrollThrough();
+    ListBox& list = *w->filelisting;
+    const int onScreen = list.viewport()->height() / list.RowHeight() + 2;
+    EXPECT_TRUE(waitForThumbnails());
+    EXPECT_GT(stopped.load(), 0) << finished << " finished";
+    // The last screen's rows, and no more.
+    EXPECT_LE(finished.load(), onScreen);
     list.scrollToTop();
     EXPECT_TRUE(isBlue(drawnList().pixel(40, 20)));
 }

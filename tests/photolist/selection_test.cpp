@@ -4,11 +4,17 @@
 #include "dateengine/datetext.h"
 #include "photolist/pictures.h"
 #include "photolist/picturesizes.h"
+#include "photolist/preview.h"
+#include "platform/imagesource.h"
 #include "run/progresswindow.h"
+#include "support/craftedpictures.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QTimer>
 #include <QFile>
@@ -34,6 +40,7 @@ protected:
         return n;
     }
     void expectShown(int row) {
+        EXPECT_TRUE(waitForPreviews());
         EXPECT_EQ(w->currentrow, row);
         EXPECT_FALSE(w->multiselect);
         EXPECT_FALSE(w->isdirty);
@@ -283,4 +290,143 @@ TEST_F(Selection, ClearingTheList) {
     // Clearing again, with no row "This Photo Properties" left, raises nothing.
     w->clearlist();
     EXPECT_EQ(w->actionmenu->RowCount(), 11);
+}
+
+namespace {
+
+// A photo list with a small photo and an 84-megapixel phone grid (320 tiles of 512 x 512, all
+// one coded tile, so the file stays small), whose preview takes about a second to decode.
+class LargePreview : public ListWindow {
+protected:
+    QString small, large;
+    void SetUp() override {
+        ListWindow::SetUp();
+        small = photo("small.jpg", "2011:01:01 10:00:00");
+        large = path("large.heic");
+        ASSERT_TRUE(fixtures::makeTiledHeic(large, QSize(20, 16), "2012:02:02 20:00:00", QSize(512, 512)));
+        w->filelisting_DropObject({small, large});
+        ASSERT_TRUE(fixtures::waitForLoad(*w));
+        ASSERT_EQ(w->filelisting->RowCount(), 2);
+        ASSERT_EQ(w->filelisting->CellTextAt(1, 4), large);
+        w->resize(1200, 800);
+        w->show();
+    }
+    int row(const QString& photo) const { return photo == large ? 1 : 0; }
+    QSize previewSize(const QString& photo) const {
+        return previewFitSize(ImageSource(photo).pixelSize(), w->imagepreview->size());
+    }
+
+    // Runs the steps from the event loop, each `apart` ms after the one before, until every
+    // preview has been decoded: every picture the new-style viewer showed, as the event loop saw
+    // it between events, and the longest the loop went without a turn.
+    struct Watched {
+        QList<QSize> shown;
+        qint64 longestGap = 0;
+    };
+    Watched watch(const QList<std::function<void()>>& steps, int apart = 0) {
+        Watched seen;
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = 0;
+        QTimer ticker;
+        ticker.setInterval(2);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            seen.longestGap = std::max(seen.longestGap, clock.elapsed() - last);
+            last = clock.elapsed();
+            const QSize now = w->imagepreview->Image().size();
+            if (seen.shown.isEmpty() || seen.shown.last() != now) seen.shown << now;
+        });
+        ticker.start();
+        for (int i = 0; i < steps.size(); ++i) QTimer::singleShot(i * apart, steps[i]);
+        // Past the last step, then until no decode is left.
+        const QDeadlineTimer stepsDone(qint64(steps.size()) * apart + 50);
+        while (!stepsDone.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        EXPECT_TRUE(waitForPreviews(120000));
+        QCoreApplication::processEvents();
+        ticker.stop();
+        const QSize now = w->imagepreview->Image().size();
+        if (seen.shown.last() != now) seen.shown << now;
+        return seen;
+    }
+};
+
+}  // namespace
+
+// The large photo's preview decodes while the window goes on handling events; the page shows
+// the photo's name and dates at once and the picture it showed before until the preview is
+// ready.
+TEST_F(LargePreview, TheWindowStaysResponsiveWhileItDecodes) {
+    w->filelisting->setSelectedRowIndex(row(small));
+    ASSERT_TRUE(waitForPreviews());
+    const QSize before = w->imagepreview->Image().size();
+    ASSERT_EQ(before, previewSize(small));
+    QElapsedTimer clock;
+    qint64 readyAfter = 0;
+    QSize shownAtOnce;
+    const Watched seen = watch({[&] {
+        clock.start();
+        w->filelisting->setSelectedRowIndex(row(large));
+        shownAtOnce = w->imagepreview->Image().size();
+        EXPECT_EQ(w->pFilename->text(), "large.heic");
+        EXPECT_EQ(w->thepanel->SelectedPanelIndex(), 5);
+        EXPECT_EQ(w->dexifdate->DateValue().year, 2012);
+    }});
+    readyAfter = clock.elapsed();
+    EXPECT_EQ(shownAtOnce, before);
+    EXPECT_EQ(seen.shown, (QList<QSize>{before, previewSize(large)}));
+    EXPECT_EQ(w->imagepreview1->Image().size(), previewSize(large));
+    // A window held by the decode would go without a turn for about as long as the decode took.
+    ASSERT_GT(readyAfter, 150);
+    EXPECT_LT(seen.longestGap, readyAfter / 3) << "the preview took " << readyAfter << " ms";
+}
+
+// Picked one after the other, faster than the first decodes: only the preview picked last is
+// ever shown, though the earlier one ends later.
+TEST_F(LargePreview, TheSelectionMadeLastWins) {
+    w->filelisting->setSelectedRowIndex(row(small));
+    ASSERT_TRUE(waitForPreviews());
+    w->filelisting->setSelectedRowIndex(-1);
+    const QSize before = w->imagepreview->Image().size();
+    const Watched seen = watch({[&] { w->filelisting->setSelectedRowIndex(row(large)); },
+                                [&] { w->filelisting->setSelectedRowIndex(row(small)); }},
+                               30);
+    EXPECT_EQ(seen.shown, QList<QSize>{before}) << "the small photo's preview is the one shown before";
+    EXPECT_EQ(w->imagepreview->Image().size(), previewSize(small));
+    EXPECT_EQ(w->currentrow, row(small));
+    EXPECT_EQ(w->pFilename->text(), "small.jpg");
+}
+
+// A preview still decoding when its photo leaves the page (the row deleted, the list cleared,
+// another photo whose file is gone picked) never lands on the emptied page.
+TEST_F(LargePreview, APhotoThatLeftThePageNeverGetsItsPreview) {
+    struct Case {
+        const char* name;
+        std::function<void()> leave;
+    };
+    const Case cases[] = {
+        {"Delete", [this] {
+             QMenu menu;
+             w->filelisting_ConstructContextualMenu(menu, 0, 0);
+             w->filelisting_ContextualMenuItemSelected(menu.actions()[0]);
+         }},
+        {"Clear List", [this] { w->clearlist(); }},
+        {"missing photo", [this] {
+             ASSERT_TRUE(QFile::remove(small));
+             w->filelisting->setSelectedRowIndex(row(small));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (w->filelisting->RowCount() != 2) {
+            w->clearlist();
+            if (!QFile::exists(small)) photo("small.jpg", "2011:01:01 10:00:00");
+            w->filelisting_DropObject({small, large});
+            ASSERT_TRUE(fixtures::waitForLoad(*w));
+        }
+        w->filelisting->setSelectedRowIndex(-1);
+        const Watched seen = watch({[&] { w->filelisting->setSelectedRowIndex(row(large)); }, c.leave}, 30);
+        EXPECT_FALSE(seen.shown.contains(previewSize(large)));
+        EXPECT_FALSE(w->imagepreview->hasImage());
+        EXPECT_EQ(w->currentrow, -1);
+    }
 }
