@@ -313,7 +313,9 @@ std::optional<QByteArray> jpegWithSegments(const QByteArray& jpeg, const JpegLay
             inserted += *s;
     }
     if (!inserted.isEmpty()) edits.push_back({layout.insertAt, layout.insertAt, inserted});
-    std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.from > b.from; });
+    // From the end backwards; a segment replaced goes before one inserted where it starts.
+    std::sort(edits.begin(), edits.end(),
+              [](const Edit& a, const Edit& b) { return a.from != b.from ? a.from > b.from : a.to > b.to; });
     QByteArray out = jpeg;
     for (const Edit& e : edits) out.replace(e.from, e.to - e.from, e.with);
     return out;

@@ -4,6 +4,7 @@
 #include "platform/fd.h"
 #include "platform/filetimes.h"
 #include "platform/jpegedit.h"
+#include "platform/jpegpointers.h"
 #include "platform/photorecovery.h"
 #include "platform/xmptext.h"
 
@@ -307,9 +308,27 @@ QByteArray XmpFiles::updatedJpeg() {
         else
             exifDatesWritten_ = false;
     }
-    const auto packet = updatedXmpPacket(jpegXmpPacket(bytes_, *layout));
+    // Nothing the photo points at may move, nor what the EXIF block points at past its segment.
+    const auto pointers = jpegPointers(bytes_, *layout);
+    if (!tiff.isEmpty() && layout->exifStart >= 0 && tiff.size() != layout->exifEnd - (layout->exifStart + 4 + 6) &&
+        !insertionKeepsPointers(pointers, layout->exifEnd)) {
+        tiff.clear();
+        exifDatesWritten_ = false;
+    }
+    const QByteArray oldPacket = jpegXmpPacket(bytes_, *layout);
+    auto packet = updatedXmpPacket(oldPacket);
+    JpegLayout placed = *layout;
+    if (packet && layout->xmpStart >= 0) {
+        if (packet->size() != oldPacket.size() && !insertionKeepsPointers(pointers, layout->xmpEnd)) packet.reset();
+    } else if (packet && !insertionKeepsPointers(pointers, layout->insertAt)) {
+        // Just before the EXIF segment a new one moves the TIFF header with all it addresses.
+        if (layout->exifStart >= 0 && insertionKeepsPointers(pointers, layout->exifStart))
+            placed.insertAt = layout->exifStart;
+        else
+            packet.reset();
+    }
     xmpWritten_ = packet.has_value();
-    const auto jpeg = jpegWithSegments(bytes_, *layout, tiff, packet.value_or(QByteArray()));
+    const auto jpeg = jpegWithSegments(bytes_, placed, tiff, packet.value_or(QByteArray()));
     if (!jpeg) throw XmpError("the metadata does not fit the photo");
     return *jpeg;
 }
