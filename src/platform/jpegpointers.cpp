@@ -41,7 +41,9 @@ constexpr MakerHeader kMakerHeaders[] = {
     {"QVC\0", 4, 6, Base::Tiff},
 };
 
-bool among(unsigned tag, const auto& tags) { return std::find(std::begin(tags), std::end(tags), tag) != std::end(tags); }
+bool among(unsigned tag, const auto& tags) {
+    return std::find(std::begin(tags), std::end(tags), tag) != std::end(tags);
+}
 
 // The EXIF block's directories, read for the offsets that land beyond it.
 class TiffScan {

@@ -82,11 +82,10 @@ public:
     void putXmp(const XmpMeta& meta);
 
     // False after a close that left the EXIF dates as they were, because writing them would
-    // have changed other tags of the EXIF block; the XMP was written.
+    // have changed other tags of the EXIF block or moved data it points at.
     bool exifDatesWritten() const { return exifDatesWritten_; }
     // False after a close that left the XMP as it was, because its text could not take the
-    // change without other changes, or a larger packet would have moved data the photo points
-    // at; the EXIF dates were written where they could be.
+    // change alone, or a larger packet would have moved data the photo points at.
     bool xmpWritten() const { return xmpWritten_; }
 
     // Writes the updated photo into a new file beside it (unnamed until the swap where the file

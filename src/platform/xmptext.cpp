@@ -36,8 +36,7 @@ struct Occurrence {
     QByteArray uri, local;
     qsizetype from, to;     // the value's bytes (an attribute's without its quotes)
     bool simple = true;     // an element holding text alone
-    QByteArray emptyTag;    // an empty element `<p .../>` (up to its "/>") is given a value by replacing it whole
-    QByteArray qname;
+    QByteArray emptyTag, qname;  // an empty element `<p .../>` (up to "/>") is replaced whole
 };
 
 // What an edit needs to know of the packet.
@@ -145,7 +144,8 @@ std::optional<PacketShape> shapeOf(const QByteArray& text) {
         e.local = localOf(e.qname);
         Element* parent = stack.empty() ? nullptr : &stack.back();
         if (parent) parent->hasChildren = true;
-        e.description = parent && parent->uri == kRdf && parent->local == "RDF" && e.uri == kRdf && e.local == "Description";
+        e.description =
+            parent && parent->uri == kRdf && parent->local == "RDF" && e.uri == kRdf && e.local == "Description";
         if (e.uri == kRdf && e.local == "RDF") shape.rdfPrefix = prefixOf(e.qname);
         const auto resolve = [&](const QByteArray& qname) {  // an attribute's namespace: none without a prefix
             const auto it = prefixOf(qname).isEmpty() ? e.scope.end() : e.scope.find(prefixOf(qname));
@@ -158,7 +158,7 @@ std::optional<PacketShape> shapeOf(const QByteArray& text) {
             }
             for (const Attribute& a : attributes) {
                 const QByteArray uri = resolve(a.qname);
-                if (prefixOf(a.qname).isEmpty() || a.qname.startsWith("xmlns:") || uri == kRdf || uri.isEmpty()) continue;
+                if (uri.isEmpty() || uri == kRdf) continue;  // no prefix, a declaration, RDF's own
                 shape.properties.push_back({uri, localOf(a.qname), a.from, a.to, true, {}, {}});
             }
         } else if (parent && parent->description) {
@@ -227,7 +227,8 @@ std::optional<QByteArray> xmpPacketWithChanges(const QByteArray& packet, const s
             if (shape->rdfEnd < 0) return std::nullopt;
             const QByteArray& r = shape->rdfPrefix;
             const QByteArray q = r.isEmpty() ? QByteArray() : r + ':';
-            edits.push_back({shape->rdfEnd, shape->rdfEnd, '<' + q + "Description " + q + "about=\"\"" + added + "/>\n"});
+            const QByteArray description = '<' + q + "Description " + q + "about=\"\"" + added + "/>\n";
+            edits.push_back({shape->rdfEnd, shape->rdfEnd, description});
         }
     }
     std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.from > b.from; });
