@@ -1034,11 +1034,53 @@ TEST_F(DateWriting, RealPhotosChangeOnlyInTheirDates) {
     }
 }
 
-// An XMP packet without room for the dates, between the EXIF segment and a preview the maker note
-// addresses from the TIFF header, cannot grow without moving the preview away from its offset: it
-// is left as it was, and the result says so. Where the EXIF block would have to grow too, nothing
-// is written.
-TEST_F(DateWriting, WhatWouldMoveAPreviewIsLeftAsItWas) {
+namespace {
+
+// The JPEG with the segment inserted after the first whose payload begins with the header; the
+// MPF index, where the segment goes after it, is mended to point at its pictures again.
+QByteArray withSegmentAfter(QByteArray jpeg, const QByteArray& header, const QByteArray& segment) {
+    const auto u16 = [&](qsizetype at, bool little) {
+        const unsigned a = uchar(jpeg[at]), b = uchar(jpeg[at + 1]);
+        return little ? a | (b << 8) : (a << 8) | b;
+    };
+    const auto u32 = [&](qsizetype at, bool little) {
+        const quint32 a = u16(at, little), b = u16(at + 2, little);
+        return little ? a | (b << 16) : (a << 16) | b;
+    };
+    for (qsizetype at = 2; at + 4 < jpeg.size() && uchar(jpeg[at + 1]) != 0xda;) {
+        const qsizetype end = at + 2 + u16(at + 2, false);
+        if (jpeg.mid(at + 4, header.size()) != header) {
+            at = end;
+            continue;
+        }
+        if (header == QByteArray("MPF\0", 4)) {
+            const qsizetype tiff = at + 8;
+            const bool little = jpeg[tiff] == 'I';
+            const qsizetype ifd = tiff + u32(tiff + 4, little);
+            for (unsigned i = 0; i < u16(ifd, little); ++i) {
+                const qsizetype e = ifd + 2 + 12 * i;
+                if (u16(e, little) != 0xb002) continue;
+                for (quint32 k = 0; k < u32(e + 4, little); k += 16) {
+                    const qsizetype offsetAt = tiff + u32(e + 8, little) + k + 8;
+                    const quint32 offset = u32(offsetAt, little);
+                    if (offset == 0) continue;
+                    const quint32 moved = offset + quint32(segment.size());
+                    for (int b = 0; b < 4; ++b) jpeg[offsetAt + b] = char(moved >> (little ? 8 * b : 24 - 8 * b));
+                }
+            }
+        }
+        return jpeg.insert(end, segment);
+    }
+    return {};
+}
+
+}  // namespace
+
+// An XMP packet without room for the dates, between a pointer and the picture it addresses (a
+// maker note's preview, from the TIFF header; the MPF index's second picture, from its own),
+// cannot grow without moving the picture away from its offset: it is left as it was, and the
+// result says so. Where the EXIF block would have to grow too, nothing is written.
+TEST_F(DateWriting, WhatWouldMoveAPictureIsLeftAsItWas) {
     useRealExiftool();
     const QByteArray packet = "<?xpacket begin='\xef\xbb\xbf' id='W5M0MpCehiHzreSzNTczkc9d'?><x:xmpmeta xmlns:x='adobe:ns:meta/'>"
                               "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description rdf:about='' "
@@ -1047,31 +1089,35 @@ TEST_F(DateWriting, WhatWouldMoveAPreviewIsLeftAsItWas) {
     const qsizetype length = 2 + header.size() + packet.size();
     const QByteArray segment = QByteArray("\xff\xe1", 2) + char(length >> 8) + char(length & 0xff) + header + packet;
     struct Case {
+        const char* photo;
+        QByteArray after;  // the header of the segment the packet follows
         QStringList removed;
         WriteResult result;
     };
     const Case cases[] = {
-        {{}, WriteResult::XmpKept},
-        {{"-IFD0:ModifyDate="}, WriteResult::DatesKept},  // its block would grow by a copy of IFD0
+        {"sony-slt-a55v.jpg", QByteArray("Exif\0\0", 6), {}, WriteResult::XmpKept},
+        // Its EXIF block would grow by a copy of IFD0.
+        {"sony-slt-a55v.jpg", QByteArray("Exif\0\0", 6), {"-IFD0:ModifyDate="}, WriteResult::DatesKept},
+        {"apple-iphone-13-pro.jpg", QByteArray("MPF\0", 4), {}, WriteResult::XmpKept},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.removed.join(' ').toStdString());
-        const QString p = photo("sony.jpg");
+        SCOPED_TRACE(std::string(c.photo) + " " + c.removed.join(' ').toStdString());
+        const QString p = photo("photo.jpg");
         QFile::remove(p);
-        ASSERT_TRUE(QFile::copy(fixtures::realPhotoPath("sony-slt-a55v.jpg"), p));
+        ASSERT_TRUE(QFile::copy(fixtures::realPhotoPath(c.photo), p));
         ASSERT_TRUE(QFile::setPermissions(p, QFile::ReadOwner | QFile::WriteOwner));
         if (!c.removed.isEmpty()) ASSERT_TRUE(fixtures::runExiftool(p, c.removed));
-        QByteArray bytes = contents(p);
-        ASSERT_TRUE(bytes.startsWith("\xff\xd8\xff\xe1"));
-        const qsizetype exifEnd = 4 + ((qsizetype(uchar(bytes[4])) << 8) | uchar(bytes[5]));
-        ASSERT_TRUE(writeFile(p, bytes.insert(exifEnd, segment)));
+        const QByteArray bytes = withSegmentAfter(contents(p), c.after, segment);
+        ASSERT_FALSE(bytes.isEmpty());
+        ASSERT_TRUE(writeFile(p, bytes));
+        const qsizetype segmentAt = bytes.indexOf(segment);
         const QStringList tags = unownedTagLines(p);
         const QList<QByteArray> pictures = embeddedPictures(p);
-        ASSERT_FALSE(pictures[1].isEmpty());
+        ASSERT_FALSE(pictures[1].isEmpty() && pictures[2].isEmpty());
 
         EXPECT_EQ(updateexiftooldatenonstore(p, kDate, 1), c.result);
         const QByteArray after = contents(p);
-        EXPECT_EQ(after.mid(exifEnd, segment.size()), segment);
+        EXPECT_EQ(after.mid(segmentAt, segment.size()), segment);
         EXPECT_EQ(after.size(), bytes.size());
         expectPictureAndTagsKept(p, tags, pictures);
         EXPECT_FALSE(fixtures::exiftoolTag(p, "XMP-exif:DateTimeOriginal"));
