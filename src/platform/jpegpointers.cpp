@@ -24,6 +24,13 @@ constexpr unsigned kMakerNoteTag = 0x927c;
 constexpr unsigned kMakerNoteOffsetTags[] = {0x0004, 0x0081, 0x0088, 0x0101, 0x0111, 0x0201};
 constexpr unsigned kMakerNoteDirectoryTags[] = {0x0011, 0x2010, 0x2020, 0x2030, 0x2031, 0x2040, 0x2050, 0x3000};
 
+// Maker notes of a fixed binary layout, which address nothing: a text that stands at a place.
+struct PlainMakerNote {
+    qsizetype at;
+    const char* text;
+};
+constexpr PlainMakerNote kPlainMakerNotes[] = {{8, "Eastman Kodak Company"}};
+
 // Where a maker's header puts the maker note's first directory, and what its offsets count from.
 enum class Base { Tiff, MakerNote, Either };
 struct MakerHeader {
@@ -132,6 +139,9 @@ private:
             if (plausible(first, little)) return directory(first, {inner}, little, true, depth + 1);
             return targets.push_back(fileSize_ - 1);
         }
+        for (const PlainMakerNote& m : kPlainMakerNotes)
+            if (m.at + qsizetype(qstrlen(m.text)) <= size && std::memcmp(d_ + at + m.at, m.text, qstrlen(m.text)) == 0)
+                return;
         qsizetype first = at;  // no header: a directory at once, counted from the TIFF header
         Base base = Base::Tiff;
         for (const MakerHeader& h : kMakerHeaders)
