@@ -109,7 +109,7 @@ private:
             const quint64 size = quint64(typeSize(type)) * n;
             if (size > 4) note(bases, value);
             const bool offsets = inMakerNote ? among(tag, kMakerNoteOffsetTags) : among(tag, kOffsetTags);
-            if (offsets && size <= 4) note(bases, value);
+            if (offsets && size <= 4 && (type == kLong || type == kIfd)) note(bases, value);
             if (offsets && size > 4 && type == kLong && fits(qint64(bases.front()) + value, qint64(size)))
                 for (quint32 k = 0; k < n; ++k) note(bases, u32(bases.front() + value + 4 * k, little));
             if (inMakerNote) {
