@@ -66,7 +66,10 @@ bool writeThroughXmp(const QString& path, const QString& date, WriteResult& resu
         }
         files.putXmp(meta);
         files.closeFile(kXmpCloseSafeUpdate);
-        result = files.exifDatesWritten() ? WriteResult::Written : WriteResult::ExifDatesKept;
+        if (files.exifDatesWritten())
+            result = files.xmpWritten() ? WriteResult::Written : WriteResult::XmpKept;
+        else
+            result = files.xmpWritten() ? WriteResult::ExifDatesKept : WriteResult::DatesKept;
         return true;
     } catch (const XmpNoRoom&) {
         result = WriteResult::NoRoom;  // exiftool would need the room too
@@ -158,6 +161,11 @@ QString writeResultText(WriteResult result) {
         case WriteResult::TornPhoto: return QStringLiteral("the photo file is damaged (cut short); it was not written");
         case WriteResult::ExifDatesKept:
             return QStringLiteral("only the XMP dates were written; the EXIF dates could not be set without moving other tags");
+        case WriteResult::XmpKept:
+            return QStringLiteral("only the EXIF dates were written; the XMP was left as it was, since it could not take "
+                                  "the dates without changing other data");
+        case WriteResult::DatesKept:
+            return QStringLiteral("not written: neither the EXIF nor the XMP dates could be set without changing other data");
     }
     return {};
 }
@@ -235,7 +243,7 @@ WriteResult ExifWrite::finish() {
 }
 
 void ExifWrite::settle(WriteResult result) {
-    if ((result == WriteResult::Written || result == WriteResult::ExifDatesKept) &&
+    if ((result == WriteResult::Written || result == WriteResult::ExifDatesKept || result == WriteResult::XmpKept) &&
         !restoreFileTimes(under_->path, under_->times))
         result = WriteResult::DateNotTaken;
     end(result);

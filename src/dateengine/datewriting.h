@@ -28,6 +28,8 @@ enum class WriteResult {
     NoRoom,           // the disk is full: the photo is as it was
     TornPhoto,        // the photo is cut short (or an interrupted write could not be undone): not written
     ExifDatesKept,    // the XMP dates were written, the EXIF ones not: they would have moved other tags
+    XmpKept,          // the EXIF dates were written, the XMP left as it was: it could not take them alone
+    DatesKept,        // neither the EXIF nor the XMP dates could be set alone: the photo is as it was
 };
 
 // A few English words for a result, said after the photo's path in a list of failures.

@@ -2,7 +2,6 @@
 
 #include "platform/exiv2support.h"
 
-#include <QRegularExpression>
 #include <algorithm>
 #include <cstring>
 
@@ -156,55 +155,6 @@ bool readsTheSameButTheDates(const QByteArray& before, const QByteArray& after, 
     }
 }
 
-QString xmlEscaped(const QString& s) {
-    QString out = s.toHtmlEscaped();
-    return out.replace(u'\'', QStringLiteral("&apos;"));
-}
-
-// The prefixes the packet declares for the namespace.
-QStringList prefixesOf(const QString& text, const QString& uri) {
-    QStringList prefixes;
-    const QRegularExpression declaration(QStringLiteral(R"(xmlns:([A-Za-z_][\w.\-]*)\s*=\s*(["'])%1\2)")
-                                             .arg(QRegularExpression::escape(uri)));
-    for (auto it = declaration.globalMatch(text); it.hasNext();) {
-        const QString p = it.next().captured(1);
-        if (!prefixes.contains(p)) prefixes << p;
-    }
-    return prefixes;
-}
-
-// Sets the property where the packet has it, as an attribute or a simple element. 0: not
-// there, 1: set, -1: there in a form this edit does not take on (twice, or not simple).
-int setWhereItStands(QString& text, const QString& prefix, const QString& name, const QString& value) {
-    const QString qname = QRegularExpression::escape(prefix + u':' + name);
-    const QString escaped = xmlEscaped(value);
-    const QRegularExpression attribute(QStringLiteral(R"((\s%1\s*=\s*)("[^"]*"|'[^']*'))").arg(qname));
-    const QRegularExpression element(QStringLiteral(R"(<%1(\s[^>]*)?>([^<]*)</%1\s*>)").arg(qname));
-    const QRegularExpression empty(QStringLiteral(R"(<%1(\s[^>]*)?/>)").arg(qname));
-    const QRegularExpression opening(QStringLiteral(R"(<%1[\s/>])").arg(qname));
-    const auto a = attribute.match(text);
-    const auto e = element.match(text);
-    const auto z = empty.match(text);
-    int openings = 0;
-    for (auto it = opening.globalMatch(text); it.hasNext(); it.next()) ++openings;
-    const int found = int(a.hasMatch()) + openings;
-    if (found == 0) return 0;
-    if (found > 1 || attribute.globalMatch(text, a.capturedEnd()).hasNext()) return -1;
-    if (a.hasMatch()) {
-        text.replace(a.capturedStart(2), a.capturedLength(2), u'"' + escaped + u'"');
-        return 1;
-    }
-    const auto& m = e.hasMatch() ? e : z;
-    if (!m.hasMatch() || m.captured(1).contains(QStringLiteral("rdf:"))) return -1;
-    if (e.hasMatch())
-        text.replace(e.capturedStart(2), e.capturedLength(2), escaped);
-    else
-        text.replace(z.capturedStart(), z.capturedLength(),
-                     u'<' + prefix + u':' + name + z.captured(1) + u'>' + escaped + QStringLiteral("</") + prefix + u':' +
-                         name + u'>');
-    return 1;
-}
-
 }  // namespace
 
 std::optional<JpegLayout> jpegLayout(const QByteArray& jpeg) {
@@ -330,50 +280,6 @@ std::optional<QByteArray> exifWithDates(const QByteArray& original, const std::v
     return bytes;
 }
 
-std::optional<QByteArray> xmpPacketWithChanges(const QByteArray& packet, const std::vector<XmpTextChange>& changes) {
-    QString text = QString::fromUtf8(packet);
-    if (text.toUtf8() != packet) return std::nullopt;  // not UTF-8 as this edit writes it
-    const QStringList rdf = prefixesOf(text, QStringLiteral("http://www.w3.org/1999/02/22-rdf-syntax-ns#"));
-    if (rdf.size() != 1) return std::nullopt;
-    QString added;
-    QStringList declared;
-    for (const XmpTextChange& c : changes) {
-        int found = 0;
-        for (const QString& prefix : prefixesOf(text, c.namespaceUri)) {
-            const int r = setWhereItStands(text, prefix, c.name, c.value);
-            if (r < 0 || (r > 0 && found > 0)) return std::nullopt;
-            found += r;
-        }
-        if (found) continue;
-        if (c.prefix.isEmpty()) return std::nullopt;
-        added += QStringLiteral(" %1:%2=\"%3\"").arg(c.prefix, c.name, xmlEscaped(c.value));
-        const QString declaration = QStringLiteral(" xmlns:%1=\"%2\"").arg(c.prefix, xmlEscaped(c.namespaceUri));
-        if (!declared.contains(declaration)) declared << declaration;
-    }
-    if (!added.isEmpty()) {
-        const QString r = rdf.first();
-        const qsizetype end = text.lastIndexOf(QStringLiteral("</%1:RDF>").arg(r));
-        if (end < 0) return std::nullopt;
-        text.insert(end, QStringLiteral("<%1:Description %1:about=\"\"%2%3/>\n").arg(r, declared.join(QString()), added));
-    }
-    return xmpPacketSized(text.toUtf8(), packet.size());
-}
-
-QByteArray xmpPacketSized(QByteArray packet, qsizetype length) {
-    const qsizetype end = packet.lastIndexOf("<?xpacket end=");
-    if (end < 0 || length <= 0) return packet;
-    qsizetype start = end;
-    while (start > 0 && (packet[start - 1] == ' ' || packet[start - 1] == '\n' || packet[start - 1] == '\r' ||
-                         packet[start - 1] == '\t'))
-        --start;
-    const qsizetype excess = packet.size() - length;
-    if (excess < 0)
-        packet.insert(end, QByteArray(-excess, ' '));
-    else if (excess > 0 && end - start - 1 >= excess)
-        packet.remove(start + 1, excess);
-    return packet;
-}
-
 std::optional<QByteArray> jpegWithSegments(const QByteArray& jpeg, const JpegLayout& layout, const QByteArray& tiff,
                                            const QByteArray& xmpPacket) {
     auto segment = [](const char* header, qsizetype headerSize, const QByteArray& body) -> std::optional<QByteArray> {
@@ -407,7 +313,9 @@ std::optional<QByteArray> jpegWithSegments(const QByteArray& jpeg, const JpegLay
             inserted += *s;
     }
     if (!inserted.isEmpty()) edits.push_back({layout.insertAt, layout.insertAt, inserted});
-    std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.from > b.from; });
+    // From the end backwards; a segment replaced goes before one inserted where it starts.
+    std::sort(edits.begin(), edits.end(),
+              [](const Edit& a, const Edit& b) { return a.from != b.from ? a.from > b.from : a.to > b.to; });
     QByteArray out = jpeg;
     for (const Edit& e : edits) out.replace(e.from, e.to - e.from, e.with);
     return out;

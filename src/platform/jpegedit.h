@@ -85,23 +85,6 @@ struct ExifDateTags {
 // a date not ASCII, an orientation not SHORT, a second EXIF IFD): read it the long way then.
 std::optional<ExifDateTags> readExifDateTags(const QByteArray& tiff);
 
-// A simple XMP property and its new value.
-struct XmpTextChange {
-    QString namespaceUri;
-    QString name;
-    QString value;
-    QString prefix;  // the prefix to declare when the packet lacks the namespace
-};
-
-// The packet with the properties set by editing its text, everything else left as it was, and
-// resized within its padding to its old length where it fits. Nothing when the packet's text is
-// not laid out in a way this edit understands.
-std::optional<QByteArray> xmpPacketWithChanges(const QByteArray& packet, const std::vector<XmpTextChange>& changes);
-
-// Pads (or trims the padding of) a packet towards the given length; the packet is left as it is
-// where its padding is too short.
-QByteArray xmpPacketSized(QByteArray packet, qsizetype length);
-
 // The JPEG with the EXIF segment's TIFF block and the XMP packet replaced, or inserted where it
 // has none (an empty one keeps the segment as it is), every other segment copied byte for byte. Nothing when a segment would
 // outgrow the format.

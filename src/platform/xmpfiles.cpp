@@ -4,10 +4,13 @@
 #include "platform/fd.h"
 #include "platform/filetimes.h"
 #include "platform/jpegedit.h"
+#include "platform/jpegpointers.h"
 #include "platform/photorecovery.h"
+#include "platform/xmptext.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -148,15 +151,19 @@ bool isSimpleKey(const Exiv2::Xmpdatum& d) {
 }
 
 // The simple properties that `after` sets anew or differently; nothing when it drops or
-// changes anything else.
+// changes anything else. Both are compared in order, a property held twice too: `after` is
+// `before` with values set and properties added at its end.
 std::optional<std::vector<XmpTextChange>> changesBetween(const Exiv2::XmpData& before, const Exiv2::XmpData& after) {
+    if (after.count() < before.count()) return std::nullopt;
     std::vector<XmpTextChange> changes;
-    for (const Exiv2::Xmpdatum& d : before)
-        if (after.findKey(Exiv2::XmpKey(d.key())) == after.end()) return std::nullopt;
+    auto old = before.begin();
     for (const Exiv2::Xmpdatum& d : after) {
-        const auto old = before.findKey(Exiv2::XmpKey(d.key()));
-        if (old != before.end() && old->toString() == d.toString() && old->typeId() == d.typeId()) continue;
-        if (!isSimpleKey(d) || (old != before.end() && !isSimpleKey(*old))) return std::nullopt;
+        const bool added = old == before.end();
+        if (!added && old->key() != d.key()) return std::nullopt;
+        const bool same = !added && old->toString() == d.toString() && old->typeId() == d.typeId();
+        if (!same && (!isSimpleKey(d) || (!added && !isSimpleKey(*old)))) return std::nullopt;
+        if (!added) ++old;
+        if (same) continue;
         const std::string prefix = d.groupName();
         changes.push_back({QString::fromStdString(Exiv2::XmpProperties::ns(prefix)), QString::fromStdString(d.tagName()),
                            QString::fromStdString(d.toString()), QString::fromStdString(prefix)});
@@ -164,15 +171,18 @@ std::optional<std::vector<XmpTextChange>> changesBetween(const Exiv2::XmpData& b
     return changes;
 }
 
+// Every property of the packet and its value, repeated ones too, in one order.
+std::vector<std::string> propertiesOf(const Exiv2::XmpData& data) {
+    std::vector<std::string> all;
+    for (const Exiv2::Xmpdatum& d : data) all.push_back(d.key() + '=' + d.toString());
+    std::sort(all.begin(), all.end());
+    return all;
+}
+
 // The packet reads as the data, property for property.
 bool packetReadsAs(const QByteArray& packet, const Exiv2::XmpData& data) {
     Exiv2::XmpData read;
-    if (Exiv2::XmpParser::decode(read, packet.toStdString()) != 0 || read.count() != data.count()) return false;
-    for (const Exiv2::Xmpdatum& d : data) {
-        const auto it = read.findKey(Exiv2::XmpKey(d.key()));
-        if (it == read.end() || it->toString() != d.toString()) return false;
-    }
-    return true;
+    return Exiv2::XmpParser::decode(read, packet.toStdString()) == 0 && propertiesOf(read) == propertiesOf(data);
 }
 
 }  // namespace
@@ -258,8 +268,9 @@ void XmpFiles::putXmp(const XmpMeta& meta) {
     dirty_ = true;
 }
 
-// The packet a photo without XMP gets. Exiv2 would name each namespace by the prefix of the last
-// packet the process read, so the same write would give other bytes after another photo.
+// The packet a photo without XMP gets, the properties set added to its description. Exiv2 would
+// name each namespace by the prefix of the last packet the process read, so the same write would
+// give other bytes after another photo.
 const QByteArray kNewXmpPacket =
     "<?xpacket begin=\"\xef\xbb\xbf\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
     "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
@@ -267,26 +278,18 @@ const QByteArray kNewXmpPacket =
     "  <rdf:Description rdf:about=\"\"\n"
     "    xmlns:exif=\"http://ns.adobe.com/exif/1.0/\"\n"
     "    xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\"\n"
-    "    xmlns:Iptc4xmpCore=\"http://iptc.org/std/Iptc4xmpCore/1.0/xmlns/\"\n"
-    "   exif:DateTimeOriginal=\"\"\n"
-    "   exif:DateTimeDigitized=\"\"\n"
-    "   tiff:DateTime=\"\"\n"
-    "   Iptc4xmpCore:DateCreated=\"\"/>\n"
+    "    xmlns:Iptc4xmpCore=\"http://iptc.org/std/Iptc4xmpCore/1.0/xmlns/\"/>\n"
     " </rdf:RDF>\n"
     "</x:xmpmeta>\n"
     "<?xpacket end=\"w\"?>";
 
-QByteArray XmpFiles::updatedXmpPacket(const QByteArray& packet) const {
+std::optional<QByteArray> XmpFiles::updatedXmpPacket(const QByteArray& packet) const {
     const Exiv2::XmpData& wanted = image_->xmpData();
-    // The packet's own text is kept where the change is a few simple properties: Exiv2's round
-    // trip would drop the empty properties and lay out the rest anew.
-    if (const auto changes = changesBetween(*originalXmp_, wanted))
-        if (const auto edited = xmpPacketWithChanges(packet.isEmpty() ? kNewXmpPacket : packet, *changes);
-            edited && packetReadsAs(*edited, wanted))
-            return *edited;
-    std::string encoded;
-    if (Exiv2::XmpParser::encode(encoded, wanted) != 0) throw XmpError("cannot write the XMP");
-    return xmpPacketSized(QByteArray::fromStdString(encoded), packet.size());
+    const auto changes = changesBetween(*originalXmp_, wanted);
+    if (!changes) return std::nullopt;
+    const auto edited = xmpPacketWithChanges(packet.isEmpty() ? kNewXmpPacket : packet, *changes);
+    if (!edited || !packetReadsAs(*edited, wanted)) return std::nullopt;
+    return edited;
 }
 
 QByteArray XmpFiles::updatedJpeg() {
@@ -305,7 +308,27 @@ QByteArray XmpFiles::updatedJpeg() {
         else
             exifDatesWritten_ = false;
     }
-    const auto jpeg = jpegWithSegments(bytes_, *layout, tiff, updatedXmpPacket(jpegXmpPacket(bytes_, *layout)));
+    // Nothing the photo points at may move, nor what the EXIF block points at past its segment.
+    const auto pointers = jpegPointers(bytes_, *layout);
+    if (!tiff.isEmpty() && layout->exifStart >= 0 && tiff.size() != layout->exifEnd - (layout->exifStart + 4 + 6) &&
+        !insertionKeepsPointers(pointers, layout->exifEnd)) {
+        tiff.clear();
+        exifDatesWritten_ = false;
+    }
+    const QByteArray oldPacket = jpegXmpPacket(bytes_, *layout);
+    auto packet = updatedXmpPacket(oldPacket);
+    JpegLayout placed = *layout;
+    if (packet && layout->xmpStart >= 0) {
+        if (packet->size() != oldPacket.size() && !insertionKeepsPointers(pointers, layout->xmpEnd)) packet.reset();
+    } else if (packet && !insertionKeepsPointers(pointers, layout->insertAt)) {
+        // Just before the EXIF segment a new one moves the TIFF header with all it addresses.
+        if (layout->exifStart >= 0 && insertionKeepsPointers(pointers, layout->exifStart))
+            placed.insertAt = layout->exifStart;
+        else
+            packet.reset();
+    }
+    xmpWritten_ = packet.has_value();
+    const auto jpeg = jpegWithSegments(bytes_, placed, tiff, packet.value_or(QByteArray()));
     if (!jpeg) throw XmpError("the metadata does not fit the photo");
     return *jpeg;
 }
@@ -329,6 +352,10 @@ void XmpFiles::closeFile(unsigned) {
         throw XmpError(e.what());
     }
 
+    if (data == bytes_) {
+        dirty_ = false;
+        return;
+    }
     struct stat st {};
     if (::stat(native(path_).constData(), &st) != 0) throw XmpError("the photo vanished");
     // A new file gets a new birth time, so the creation date has to be in its attribute first;

@@ -82,16 +82,19 @@ public:
     void putXmp(const XmpMeta& meta);
 
     // False after a close that left the EXIF dates as they were, because writing them would
-    // have changed other tags of the EXIF block; the XMP was written.
+    // have changed other tags of the EXIF block or moved data it points at.
     bool exifDatesWritten() const { return exifDatesWritten_; }
+    // False after a close that left the XMP as it was, because its text could not take the
+    // change alone, or a larger packet would have moved data the photo points at.
+    bool xmpWritten() const { return xmpWritten_; }
 
     // Writes the updated photo into a new file beside it (unnamed until the swap where the file
     // system allows) and swaps it in, keeping the photo's permissions, owner, extended
     // attributes and creation date. Where a new file cannot keep all of them, or the photo has
     // other hard links, it is written into the same file instead. The caller holds the photo's
     // write lock: a leftover new file of an interrupted write is removed. A JPEG keeps every
-    // byte but the date values and its XMP packet. Throws XmpError on failure, XmpNoRoom when
-    // the disk is full; the photo is then as it was.
+    // byte but the date values and its XMP packet; one left as it was is not written again.
+    // Throws XmpError on failure, XmpNoRoom when the disk is full; the photo is then as it was.
     void closeFile(unsigned closeFlags = kXmpCloseSafeUpdate);
 
 private:
@@ -102,7 +105,8 @@ private:
     std::vector<std::pair<unsigned short, QByteArray>> exifDates_;  // EXIF tag, "YYYY:MM:DD HH:MM:SS"
     bool dirty_ = false;
     bool exifDatesWritten_ = true;
+    bool xmpWritten_ = true;
 
     QByteArray updatedJpeg();
-    QByteArray updatedXmpPacket(const QByteArray& packet) const;
+    std::optional<QByteArray> updatedXmpPacket(const QByteArray& packet) const;
 };

@@ -4,6 +4,7 @@
 #include "dateengine/exiftool.h"
 
 #include "platform/filetimes.h"
+#include "platform/jpegedit.h"
 #include "platform/paths.h"
 #include "platform/photorecovery.h"
 #include "support/fixtures.h"
@@ -352,11 +353,10 @@ TEST_F(DateWriting, OnePhotosFullUpdateReadsBackEverywhere) {
 
 namespace {
 
-// The tags a JPEG's EXIF write owns: the four XMP dates, the native dates reconciled with them
-// and the toolkit's own name.
+// The tags a JPEG's EXIF write owns: the four XMP dates and the native dates reconciled with them.
 const QStringList kOwnedJpegTags{"[XMP-exif] DateTimeOriginal", "[XMP-exif] DateTimeDigitized", "[XMP-tiff] DateTime",
                                  "[XMP-iptcCore] DateCreated", "[ExifIFD] DateTimeOriginal", "[ExifIFD] CreateDate",
-                                 "[IFD0] ModifyDate", "[XMP-x] XMPToolkit"};
+                                 "[IFD0] ModifyDate"};
 
 void expectOnlyOwnedDatesChanged(const QMap<QString, QString>& before, const QString& path) {
     const QMap<QString, QString> after = fixtures::metadataDump(path);
@@ -364,7 +364,7 @@ void expectOnlyOwnedDatesChanged(const QMap<QString, QString>& before, const QSt
     for (const QString& tag : fixtures::changedTags(before, after))
         EXPECT_TRUE(kOwnedJpegTags.contains(tag)) << tag.toStdString() << ": " << before.value(tag).toStdString()
                                                   << " -> " << after.value(tag).toStdString();
-    for (const QString& tag : kOwnedJpegTags.mid(0, 7)) EXPECT_EQ(after.value(tag), kDate) << tag.toStdString();
+    for (const QString& tag : kOwnedJpegTags) EXPECT_EQ(after.value(tag), kDate) << tag.toStdString();
 }
 
 struct stat statOf(const QString& path) {
@@ -929,4 +929,206 @@ TEST_F(DateWriting, OnAFullCardOrDiskThePhotoStaysAsItWas) {
         EXPECT_EQ(fixtures::exiftoolTag(jpeg, "EXIF:CreateDate"), kDate);
     }
     if (!skipped.isEmpty()) GTEST_SKIP() << skipped.join("; ").toStdString();
+}
+
+namespace {
+
+QByteArray exiftoolOutput(const QStringList& arguments) {
+    QProcess exiftool;
+    exiftool.start("exiftool", arguments);
+    if (!exiftool.waitForFinished(120000)) return {};
+    return exiftool.readAllStandardOutput();
+}
+
+// Every tag exiftool reads, as stored (-n), each time it is there (a tag held twice counts
+// twice), and the warnings its reading gives. The file's own, exiftool's and the computed tags are
+// left out, and so are the owned dates and the offsets of pictures, which may move with them.
+QStringList unownedTagLines(const QString& path) {
+    static const QStringList movingOffsets{"ThumbnailOffset", "PreviewImageStart", "MPImageStart"};
+    QStringList lines;
+    for (const QString& line : QString::fromUtf8(exiftoolOutput({"-a", "-G1", "-s", "-n", path})).split(u'\n')) {
+        const qsizetype colon = line.indexOf(" : ");
+        const QString key = line.left(colon).simplified();
+        if (colon < 0 || key.startsWith("[File]") || key.startsWith("[System]") ||
+            (key.startsWith("[ExifTool]") && key != "[ExifTool] Warning") || key.startsWith("[Composite]") ||
+            kOwnedJpegTags.contains(key) || movingOffsets.contains(key.section(' ', 1)))
+            continue;
+        lines << line;
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// The pictures a photo holds besides its own: as exiftool extracts them, every one of a name (it
+// finds some whose offsets are off), and the bytes their offsets and lengths point at.
+QList<QByteArray> embeddedPictures(const QString& path) {
+    QList<QByteArray> pictures;
+    for (const char* tag : {"-ThumbnailImage", "-PreviewImage", "-MPImage2"}) pictures << exiftoolOutput({"-a", "-b", tag, path});
+    const QByteArray file = contents(path);
+    const QString places = QString::fromUtf8(exiftoolOutput(
+        {"-a", "-s", "-n", "-ThumbnailOffset", "-ThumbnailLength", "-PreviewImageStart", "-PreviewImageLength", path}));
+    const QRegularExpression place(R"((?:ThumbnailOffset|PreviewImageStart)\s*: (\d+)\n\w+Length\s*: (\d+))");
+    for (auto it = place.globalMatch(places); it.hasNext();) {
+        const auto m = it.next();
+        pictures << file.mid(m.captured(1).toLongLong(), m.captured(2).toLongLong());
+    }
+    return pictures;
+}
+
+QStringList validationWarnings(const QString& path) {
+    QStringList warnings = QString::fromUtf8(exiftoolOutput({"-validate", "-warning", "-a", "-s", path})).split(u'\n');
+    warnings.removeIf([](const QString& w) { return !w.startsWith("Warning"); });
+    return warnings;
+}
+
+void expectPictureAndTagsKept(const QString& p, const QStringList& tags, const QList<QByteArray>& pictures) {
+    const QStringList after = unownedTagLines(p);
+    for (const QString& line : tags)
+        if (!after.contains(line)) ADD_FAILURE() << "lost or changed: " << line.toStdString();
+    for (const QString& line : after)
+        if (!tags.contains(line)) ADD_FAILURE() << "new or changed: " << line.toStdString();
+    EXPECT_EQ(embeddedPictures(p), pictures);
+}
+
+}  // namespace
+
+// Real photos whose metadata a date write could break: maker-note previews beyond the EXIF
+// segment, which a new XMP segment after it would move away from their offsets, and XMP packets
+// laid out by other writers, which the write edits as they stand. Only the dates change.
+TEST_F(DateWriting, RealPhotosChangeOnlyInTheirDates) {
+    useRealExiftool();
+    struct Case {
+        const char* name;
+        const char* atRisk;
+    };
+    const Case cases[] = {
+        {"sony-slt-a55v.jpg", "a preview the maker note addresses from the TIFF header, at the end of the file"},
+        {"minolta-dimage-s404.jpg", "a maker-note preview after the picture"},
+        {"minolta-dimage-7hi.jpg", "a maker-note preview after the picture"},
+        {"xmp-empty-properties.jpg", "empty XMP properties (and no EXIF block)"},
+        {"xmp-rating.jpg", "an XMP property held twice, in descriptions of their own"},
+        {"canon-eos-7d.jpg", "the name of the toolkit that wrote the XMP"},
+        {"canon-eos-d60.jpg", "descriptions about a uuid, which a new description would contradict"},
+        {"fujifilm-finepix-s2pro.jpg", "descriptions about a uuid, which a new description would contradict"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ": " + c.atRisk);
+        const QString p = photo(c.name);
+        ASSERT_TRUE(QFile::copy(fixtures::realPhotoPath(c.name), p));
+        ASSERT_TRUE(QFile::setPermissions(p, QFile::ReadOwner | QFile::WriteOwner));
+        const QStringList tags = unownedTagLines(p);
+        const QList<QByteArray> pictures = embeddedPictures(p);
+        const QStringList warnings = validationWarnings(p);
+        const bool hadExif = fixtures::exiftoolTag(p, "EXIF:ExifVersion").has_value();
+
+        ASSERT_EQ(updateexiftooldatenonstore(p, kDate, 1), WriteResult::Written);
+        expectPictureAndTagsKept(p, tags, pictures);
+        const auto dump = fixtures::metadataDump(p);
+        for (const QString& tag : kOwnedJpegTags) EXPECT_EQ(dump.value(tag), kDate) << tag.toStdString();
+        // A block made anew for a photo without one is the EXIF writer's to make valid.
+        if (hadExif)
+            for (const QString& w : validationWarnings(p)) EXPECT_TRUE(warnings.contains(w)) << "new: " << w.toStdString();
+        ASSERT_TRUE(getfiledate(p, "pic"));
+        EXPECT_EQ(filedates.exifdate, (DateValue{2021, 6, 1, 12, 0, 0}));
+        EXPECT_EQ(filedates.exiftest, "good");
+    }
+}
+
+namespace {
+
+// The JPEG with the segment inserted after the first whose payload begins with the header; the
+// MPF index, where the segment goes after it, is mended to point at its pictures again.
+QByteArray withSegmentAfter(QByteArray jpeg, const QByteArray& header, const QByteArray& segment) {
+    const auto u16 = [&](qsizetype at, bool little) {
+        const unsigned a = uchar(jpeg[at]), b = uchar(jpeg[at + 1]);
+        return little ? a | (b << 8) : (a << 8) | b;
+    };
+    const auto u32 = [&](qsizetype at, bool little) {
+        const quint32 a = u16(at, little), b = u16(at + 2, little);
+        return little ? a | (b << 16) : (a << 16) | b;
+    };
+    for (qsizetype at = 2; at + 4 < jpeg.size() && uchar(jpeg[at + 1]) != 0xda;) {
+        const qsizetype end = at + 2 + u16(at + 2, false);
+        if (jpeg.mid(at + 4, header.size()) != header) {
+            at = end;
+            continue;
+        }
+        if (header == QByteArray("MPF\0", 4)) {
+            const qsizetype tiff = at + 8;
+            const bool little = jpeg[tiff] == 'I';
+            const qsizetype ifd = tiff + u32(tiff + 4, little);
+            for (unsigned i = 0; i < u16(ifd, little); ++i) {
+                const qsizetype e = ifd + 2 + 12 * i;
+                if (u16(e, little) != 0xb002) continue;
+                for (quint32 k = 0; k < u32(e + 4, little); k += 16) {
+                    const qsizetype offsetAt = tiff + u32(e + 8, little) + k + 8;
+                    const quint32 offset = u32(offsetAt, little);
+                    if (offset == 0) continue;
+                    const quint32 moved = offset + quint32(segment.size());
+                    for (int b = 0; b < 4; ++b) jpeg[offsetAt + b] = char(moved >> (little ? 8 * b : 24 - 8 * b));
+                }
+            }
+        }
+        return jpeg.insert(end, segment);
+    }
+    return {};
+}
+
+}  // namespace
+
+// An XMP packet without room for the dates, between a pointer and the picture it addresses (a
+// maker note's preview, from the TIFF header; the MPF index's second picture, from its own),
+// cannot grow without moving the picture away from its offset: it is left as it was, and the
+// result says so. Where the EXIF block would have to grow too, nothing is written.
+TEST_F(DateWriting, WhatWouldMoveAPictureIsLeftAsItWas) {
+    useRealExiftool();
+    const QByteArray packet = "<?xpacket begin='\xef\xbb\xbf' id='W5M0MpCehiHzreSzNTczkc9d'?><x:xmpmeta xmlns:x='adobe:ns:meta/'>"
+                              "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description rdf:about='' "
+                              "xmlns:xmp='http://ns.adobe.com/xap/1.0/' xmp:Rating='3'/></rdf:RDF></x:xmpmeta><?xpacket end='w'?>";
+    const QByteArray header = QByteArray(kJpegXmpHeader) + '\0';
+    const qsizetype length = 2 + header.size() + packet.size();
+    const QByteArray segment = QByteArray("\xff\xe1", 2) + char(length >> 8) + char(length & 0xff) + header + packet;
+    struct Case {
+        const char* photo;
+        QByteArray after;  // the header of the segment the packet follows
+        QStringList removed;
+        WriteResult result;
+    };
+    const Case cases[] = {
+        {"sony-slt-a55v.jpg", QByteArray("Exif\0\0", 6), {}, WriteResult::XmpKept},
+        // Its EXIF block would grow by a copy of IFD0.
+        {"sony-slt-a55v.jpg", QByteArray("Exif\0\0", 6), {"-IFD0:ModifyDate="}, WriteResult::DatesKept},
+        {"apple-iphone-13-pro.jpg", QByteArray("MPF\0", 4), {}, WriteResult::XmpKept},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.photo) + " " + c.removed.join(' ').toStdString());
+        const QString p = photo("photo.jpg");
+        QFile::remove(p);
+        ASSERT_TRUE(QFile::copy(fixtures::realPhotoPath(c.photo), p));
+        ASSERT_TRUE(QFile::setPermissions(p, QFile::ReadOwner | QFile::WriteOwner));
+        if (!c.removed.isEmpty()) ASSERT_TRUE(fixtures::runExiftool(p, c.removed));
+        const QByteArray bytes = withSegmentAfter(contents(p), c.after, segment);
+        ASSERT_FALSE(bytes.isEmpty());
+        ASSERT_TRUE(writeFile(p, bytes));
+        const qsizetype segmentAt = bytes.indexOf(segment);
+        const QStringList tags = unownedTagLines(p);
+        const QList<QByteArray> pictures = embeddedPictures(p);
+        ASSERT_FALSE(pictures[1].isEmpty() && pictures[2].isEmpty());
+
+        EXPECT_EQ(updateexiftooldatenonstore(p, kDate, 1), c.result);
+        const QByteArray after = contents(p);
+        EXPECT_EQ(after.mid(segmentAt, segment.size()), segment);
+        EXPECT_EQ(after.size(), bytes.size());
+        expectPictureAndTagsKept(p, tags, pictures);
+        EXPECT_FALSE(fixtures::exiftoolTag(p, "XMP-exif:DateTimeOriginal"));
+        if (c.result == WriteResult::DatesKept) {
+            EXPECT_EQ(after, bytes);
+        } else {
+            EXPECT_EQ(fixtures::exiftoolTag(p, "ExifIFD:DateTimeOriginal"), kDate);
+            ASSERT_TRUE(getfiledate(p, "pic"));
+            EXPECT_EQ(filedates.exifdate, (DateValue{2021, 6, 1, 12, 0, 0}));
+        }
+        EXPECT_NE(writeResultText(c.result), writeResultText(WriteResult::Written));
+        EXPECT_NE(writeResultText(c.result), writeResultText(WriteResult::ExifDatesKept));
+    }
 }
