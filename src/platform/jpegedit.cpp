@@ -74,28 +74,32 @@ constexpr unsigned kExifIfdPointer = 0x8769;
 constexpr unsigned kAscii = 2, kLong = 4;
 constexpr quint32 kDateCount = 20;
 
-// Overwrites the date where its tag stands; false when the tag is missing or has no room.
-bool patchDate(Tiff& t, const Ifd& ifd, const ExifDateValue& date) {
+// Overwrites every copy of the date the directory holds where it stands: 0 when it has none, -1
+// when one has no room for it.
+int patchDate(Tiff& t, const Ifd& ifd, const ExifDateValue& date) {
+    int patched = 0;
     for (const IfdEntry& e : ifd.entries) {
         if (e.tag != date.tag) continue;
-        if (e.type != kAscii || e.count < kDateCount || !t.fits(e.value, e.count)) return false;
+        if (e.type != kAscii || e.count < kDateCount || !t.fits(e.value, e.count)) return -1;
         QByteArray value = date.text.left(19);
         value.resize(qsizetype(e.count), '\0');
         t.bytes().replace(qsizetype(e.value), value.size(), value);
-        return true;
+        ++patched;
     }
-    return false;
+    return patched;
 }
 
 void setFreshDate(Ifd& ifd, unsigned tag) {
     auto it = std::find_if(ifd.entries.begin(), ifd.entries.end(), [&](const IfdEntry& e) { return e.tag == tag; });
-    if (it == ifd.entries.end()) it = ifd.entries.insert(ifd.entries.end(), IfdEntry{tag, kAscii, kDateCount, 0});
+    // A new tag goes where the order of tags puts it; the others keep their order.
+    if (it == ifd.entries.end())
+        it = ifd.entries.insert(std::find_if(ifd.entries.begin(), ifd.entries.end(), [&](const IfdEntry& e) { return e.tag > tag; }),
+                                IfdEntry{tag, kAscii, kDateCount, 0});
     *it = IfdEntry{tag, kAscii, kDateCount, 0, true};
 }
 
 // Writes a copy of the directory after the block's end, fresh dates after it; gives its offset.
 quint32 appendIfd(Tiff& t, Ifd ifd, const std::vector<ExifDateValue>& dates) {
-    std::sort(ifd.entries.begin(), ifd.entries.end(), [](const IfdEntry& a, const IfdEntry& b) { return a.tag < b.tag; });
     QByteArray& b = t.bytes();
     if (b.size() % 2) b.append('\0');
     const qsizetype at = b.size();
@@ -121,28 +125,31 @@ quint32 appendIfd(Tiff& t, Ifd ifd, const std::vector<ExifDateValue>& dates) {
     return quint32(at);
 }
 
-// The dates, and the pointer to their directory, which moves when it is copied.
-bool isDateKey(const std::string& key) {
-    return key == "Exif.Image.DateTime" || key == "Exif.Photo.DateTimeOriginal" ||
-           key == "Exif.Photo.DateTimeDigitized" || key == "Exif.Image.ExifTag";
+// The dates, wherever the block holds them, and the pointer to their directory, which moves
+// when it is copied.
+bool isDateOrItsPointer(const std::string& key) {
+    for (const char* end : {".DateTime", ".DateTimeOriginal", ".DateTimeDigitized"})
+        if (key.size() > std::strlen(end) && key.compare(key.size() - std::strlen(end), std::string::npos, end) == 0)
+            return true;
+    return key == "Exif.Image.ExifTag";
 }
 
-// Every tag but the dates reads the same in both blocks, and the dates read as set.
+// Every tag but the dates reads the same in both blocks, in the same order and as often, and the
+// dates read as set.
 bool readsTheSameButTheDates(const QByteArray& before, const QByteArray& after, const std::vector<ExifDateValue>& dates) {
     try {
         Exiv2::ExifData a, b;
         Exiv2::ExifParser::decode(a, reinterpret_cast<const Exiv2::byte*>(before.constData()), uint32_t(before.size()));
         Exiv2::ExifParser::decode(b, reinterpret_cast<const Exiv2::byte*>(after.constData()), uint32_t(after.size()));
-        std::size_t others = 0;
-        for (const Exiv2::Exifdatum& d : a) {
-            if (isDateKey(d.key())) continue;
-            ++others;
-            const auto it = b.findKey(Exiv2::ExifKey(d.key()));
-            if (it == b.end() || it->toString() != d.toString() || it->typeId() != d.typeId()) return false;
+        auto i = a.begin(), j = b.begin();
+        for (;;) {
+            while (i != a.end() && isDateOrItsPointer(i->key())) ++i;
+            while (j != b.end() && isDateOrItsPointer(j->key())) ++j;
+            if (i == a.end() || j == b.end()) break;
+            if (i->key() != j->key() || i->typeId() != j->typeId() || i->toString() != j->toString()) return false;
+            ++i, ++j;
         }
-        std::size_t othersAfter = 0;
-        for (const Exiv2::Exifdatum& d : b) othersAfter += !isDateKey(d.key());
-        if (others != othersAfter) return false;
+        if (i != a.end() || j != b.end()) return false;
         for (const ExifDateValue& v : dates) {
             const char* key = v.tag == 0x0132   ? "Exif.Image.DateTime"
                               : v.tag == 0x9003 ? "Exif.Photo.DateTimeOriginal"
@@ -287,22 +294,54 @@ std::optional<QByteArray> exifWithDates(const QByteArray& original, const std::v
     if (!isTiffBlock(original)) return std::nullopt;
     QByteArray bytes = original;
     Tiff t(bytes);
-    auto ifd0 = readIfd(t, qsizetype(t.u32(4)));
-    if (!ifd0) return std::nullopt;
-    std::optional<Ifd> exif;
-    qsizetype pointerAt = -1;
-    for (std::size_t i = 0; i < ifd0->entries.size(); ++i) {
-        if (ifd0->entries[i].tag != kExifIfdPointer) continue;
-        exif = readIfd(t, qsizetype(ifd0->entries[i].value));
-        if (!exif) return std::nullopt;
-        pointerAt = ifd0->at + 2 + 12 * qsizetype(i) + 8;
+    // IFD0 and the directories chained to it (IFD1 holds the dates again in some cameras, and
+    // even an EXIF IFD of its own), each with the EXIF IFDs it points to.
+    std::vector<Ifd> chain;
+    std::vector<std::vector<Ifd>> exifIfds;
+    qsizetype pointerAt = -1;  // IFD0's pointer to its EXIF IFD
+    for (qsizetype at = qsizetype(t.u32(4)); at != 0 && chain.size() < 8;) {
+        const auto ifd = readIfd(t, at);
+        if (!ifd) {
+            if (chain.empty()) return std::nullopt;
+            break;  // a next pointer to nowhere: the dates already found are all there are
+        }
+        if (std::any_of(chain.begin(), chain.end(), [&](const Ifd& seen) { return seen.at == at; })) break;
+        std::vector<Ifd> subs;
+        for (std::size_t i = 0; i < ifd->entries.size(); ++i) {
+            if (ifd->entries[i].tag != kExifIfdPointer) continue;
+            const auto exif = readIfd(t, qsizetype(ifd->entries[i].value));
+            if (!exif) return std::nullopt;
+            if (chain.empty() && subs.empty()) pointerAt = ifd->at + 2 + 12 * qsizetype(i) + 8;
+            subs.push_back(*exif);
+        }
+        chain.push_back(*ifd);
+        exifIfds.push_back(std::move(subs));
+        at = qsizetype(ifd->next);
     }
+    Ifd& ifd0 = chain.front();
+    std::optional<Ifd> exif;
+    if (!exifIfds.front().empty()) exif = exifIfds.front().front();
     bool moveIfd0 = false, moveExif = false;
     for (const ExifDateValue& d : dates) {
         const bool inIfd0 = d.tag == 0x0132;
-        if (inIfd0 ? patchDate(t, *ifd0, d) : (exif && patchDate(t, *exif, d))) continue;
+        int found = 0;
+        for (std::size_t n = 0; n < chain.size(); ++n) {
+            if (inIfd0) {
+                const int r = patchDate(t, chain[n], d);
+                if (r < 0 && n > 0) return std::nullopt;  // a copy left with the old date
+                if (n == 0) found = r;
+                continue;
+            }
+            for (std::size_t k = 0; k < exifIfds[n].size(); ++k) {
+                const int r = patchDate(t, exifIfds[n][k], d);
+                if (r < 0 && (n > 0 || k > 0)) return std::nullopt;
+                if (n == 0 && k == 0) found = r;
+            }
+        }
+        if (found > 0) continue;
+        // Missing from the main directories (or too short there): a copy of the directory takes it.
         if (inIfd0) {
-            setFreshDate(*ifd0, d.tag);
+            setFreshDate(ifd0, d.tag);
             moveIfd0 = true;
         } else {
             if (!exif) exif = Ifd{};
@@ -310,21 +349,31 @@ std::optional<QByteArray> exifWithDates(const QByteArray& original, const std::v
             moveExif = true;
         }
     }
+    if (!moveIfd0 && !moveExif) return bytes;  // only date values changed: nothing else can read differently
     if (moveExif) {
         const quint32 at = appendIfd(t, *exif, dates);
         if (pointerAt >= 0 && !moveIfd0) {
             t.put32(pointerAt, at);
         } else {
-            const auto p = std::find_if(ifd0->entries.begin(), ifd0->entries.end(),
+            const auto p = std::find_if(ifd0.entries.begin(), ifd0.entries.end(),
                                         [](const IfdEntry& e) { return e.tag == kExifIfdPointer; });
-            if (p != ifd0->entries.end())
+            if (p != ifd0.entries.end())
                 p->value = at;
             else
-                ifd0->entries.push_back({kExifIfdPointer, kLong, 1, at});
+                ifd0.entries.insert(std::find_if(ifd0.entries.begin(), ifd0.entries.end(),
+                                                 [](const IfdEntry& e) { return e.tag > kExifIfdPointer; }),
+                                    IfdEntry{kExifIfdPointer, kLong, 1, at});
             moveIfd0 = true;
         }
     }
-    if (moveIfd0) t.put32(4, appendIfd(t, *ifd0, dates));
+    if (moveIfd0) {
+        const quint32 at = appendIfd(t, ifd0, dates);
+        t.put32(4, at);
+        // Readers bound the directories after IFD0 by the room IFD0 has to the block's end.
+        qsizetype room = 0;
+        for (std::size_t n = 1; n < chain.size(); ++n) room = std::max(room, 2 + 12 * qsizetype(chain[n].entries.size()));
+        if (bytes.size() - qsizetype(at) < room) bytes.resize(qsizetype(at) + room, '\0');
+    }
     if (bytes.size() + kExifHeaderSize > kMaxSegmentPayload) return std::nullopt;
     if (!readsTheSameButTheDates(original, bytes, dates)) return std::nullopt;
     return bytes;
