@@ -5,16 +5,13 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cstring>
+#include <tuple>
 
 namespace {
 
 constexpr qsizetype kExifHeaderSize = 6;
 constexpr qsizetype kXmpHeaderSize = sizeof(kJpegXmpHeader);  // with its NUL
 constexpr qsizetype kMaxSegmentPayload = 0xffff - 2;
-
-bool payloadStartsWith(const QByteArray& jpeg, qsizetype payload, qsizetype end, const char* header, qsizetype size) {
-    return end - payload >= size && std::memcmp(jpeg.constData() + payload, header, std::size_t(size)) == 0;
-}
 
 // The TIFF block's numbers in its own byte order.
 class Tiff {
@@ -214,24 +211,81 @@ int setWhereItStands(QString& text, const QString& prefix, const QString& name, 
 
 }  // namespace
 
+// The 36 bytes Exiv2 looks at after a marker, zero beyond the end of the file.
+unsigned JpegHead::look(const JpegSegment& s, int i) const {
+    const qsizetype at = s.start + 2 + i;
+    return at < d_.size() ? unsigned(uchar(d_[at])) : 0;
+}
+
+bool JpegHead::lookMatches(const JpegSegment& s, int from, const char* text, int size) const {
+    for (int i = 0; i < size; ++i)
+        if (look(s, from + i) != uchar(text[i])) return false;
+    return true;
+}
+
+JpegHead::Result JpegHead::walk() {
+    const JpegWalk end = walkJpegSegments(d_.constData(), d_.size(), [this](const JpegSegment& s) { return visit(s); });
+    if (result_ != Read) return result_;
+    if (end == JpegWalk::Scan || end == JpegWalk::Stopped) return Read;
+    return end == JpegWalk::Broken && d_.size() < fileSize_ ? NeedsMore : NeedsExiv2;
+}
+
+bool JpegHead::visit(const JpegSegment& s) {
+    if (s.standalone()) return stop(NeedsExiv2);  // Exiv2 reads a length after any marker
+    if (s.marker == 0xda) return false;
+    if (s.start + 2 + 36 > d_.size() && d_.size() < fileSize_) return stop(NeedsMore);
+    const qsizetype size = s.end - s.start - 2;
+    const qsizetype payload = s.start + 4;
+    if (!exif_ && s.marker == 0xe1 && lookMatches(s, 2, kJpegExifHeader, 6)) {
+        if (size < 8) return stop(NeedsExiv2);
+        exifStart = payload + 6;
+        exifSize = s.end - exifStart;
+        exif = s;
+        exif_ = true;
+        --search_;
+    } else if (!xmp_ && s.marker == 0xe1 && lookMatches(s, 2, kJpegXmpHeader, sizeof kJpegXmpHeader)) {
+        if (size < 31) return stop(NeedsExiv2);
+        xmp = s;
+        xmp_ = true;
+        --search_;
+    } else if (!photoshop_ && s.marker == 0xed && lookMatches(s, 2, "Photoshop 3.0", 14)) {
+        // Only one block: more are joined before they are judged complete.
+        if (size < 16 || photoshopSeen_) return stop(NeedsExiv2);
+        photoshopSeen_ = true;
+        if (Exiv2::Photoshop::valid(reinterpret_cast<const Exiv2::byte*>(d_.constData() + s.start + 18), long(size - 16))) {
+            photoshop_ = true;
+            --search_;
+        }
+    } else if (s.marker == 0xfe && !comment_) {
+        for (qsizetype i = payload; i < s.end; ++i) comment_ = comment_ || d_[i] != '\0';
+        --search_;
+    } else if (s.marker == 0xe2 && lookMatches(s, 2, "ICC_PROFILE", 11)) {
+        // One whole profile in one segment, its size as its header says, is taken as it is.
+        if (size < 16 || icc_ || look(s, 14) != 1 || look(s, 15) != 1) return stop(NeedsExiv2);
+        const quint32 profile = (quint32(look(s, 16)) << 24) | (look(s, 17) << 16) | (look(s, 18) << 8) | look(s, 19);
+        if (profile < 8 || profile > quint32(size - 16)) return stop(NeedsExiv2);
+        icc_ = true;
+        --search_;
+    } else if (height == 0 && ((s.marker >= 0xc0 && s.marker <= 0xc3) || (s.marker >= 0xc5 && s.marker <= 0xcf))) {
+        if (size < 8) return stop(NeedsExiv2);
+        height = int((look(s, 3) << 8) | look(s, 4));
+        width = int((look(s, 5) << 8) | look(s, 6));
+        if (height != 0) --search_;
+    }
+    return search_ > 0;
+}
+
 std::optional<JpegLayout> jpegLayout(const QByteArray& jpeg) {
     JpegLayout layout;
+    // The EXIF block and the XMP packet are those the read takes.
+    JpegHead head(jpeg, jpeg.size());
+    layout.asExiv2Reads = head.walk() == JpegHead::Read;
+    if (head.exif.start >= 0) std::tie(layout.exifStart, layout.exifEnd) = std::pair(head.exif.start, head.exif.end);
+    if (head.xmp.start >= 0) std::tie(layout.xmpStart, layout.xmpEnd) = std::pair(head.xmp.start, head.xmp.end);
     bool leading = true;
     const JpegWalk walk = walkJpegSegments(jpeg.constData(), jpeg.size(), [&](const JpegSegment& s) {
         if (s.standalone()) return true;
-        const qsizetype payload = s.start + 4;
-        bool leadingKind = s.marker == 0xe0;
-        if (s.marker == 0xe1 && layout.exifStart < 0 &&
-            payloadStartsWith(jpeg, payload, s.end, kJpegExifHeader, kExifHeaderSize)) {
-            layout.exifStart = s.start;
-            layout.exifEnd = s.end;
-            leadingKind = true;
-        } else if (s.marker == 0xe1 && layout.xmpStart < 0 &&
-                   payloadStartsWith(jpeg, payload, s.end, kJpegXmpHeader, kXmpHeaderSize)) {
-            layout.xmpStart = s.start;
-            layout.xmpEnd = s.end;
-        }
-        leading = leading && leadingKind;
+        leading = leading && (s.marker == 0xe0 || s.start == layout.exifStart);
         if (leading) layout.insertAt = s.end;
         if (s.marker == 0xda) layout.whole = jpeg.indexOf("\xff\xd9", s.end) >= 0;
         return true;
@@ -377,6 +431,90 @@ std::optional<QByteArray> exifWithDates(const QByteArray& original, const std::v
     if (bytes.size() + kExifHeaderSize > kMaxSegmentPayload) return std::nullopt;
     if (!readsTheSameButTheDates(original, bytes, dates)) return std::nullopt;
     return bytes;
+}
+
+std::optional<QByteArray> newExifBlock(const QByteArray& jpeg, const std::vector<ExifDateValue>& dates) {
+    auto at = [&](qsizetype i) { return unsigned(uchar(jpeg[i])); };
+    auto be16 = [&](qsizetype i) { return (at(i) << 8) | at(i + 1); };
+    unsigned width = 0, height = 0, components = 0, unit = 0, xDensity = 0, yDensity = 0;
+    bool icc = false;
+    walkJpegSegments(jpeg.constData(), jpeg.size(), [&](const JpegSegment& s) {
+        const qsizetype payload = s.start + 4, size = s.end - payload;
+        if (s.marker == 0xe0 && size >= 12 && jpeg.mid(payload, 5) == QByteArray("JFIF\0", 5)) {
+            unit = at(payload + 7);
+            xDensity = be16(payload + 8);
+            yDensity = be16(payload + 10);
+        } else if (s.marker == 0xe2 && jpeg.mid(payload, 12) == QByteArray("ICC_PROFILE\0", 12)) {
+            icc = true;
+        } else if (height == 0 && size >= 6 &&
+                   ((s.marker >= 0xc0 && s.marker <= 0xc3) || (s.marker >= 0xc5 && s.marker <= 0xcf))) {
+            height = be16(payload + 1);
+            width = be16(payload + 3);
+            components = at(payload + 5);
+        }
+        return true;
+    });
+    if (width == 0 || height == 0) return std::nullopt;
+    // JFIF gives dots per inch (1) or per centimetre (2); without either, EXIF's 72 dpi.
+    if ((unit != 1 && unit != 2) || xDensity == 0 || yDensity == 0) unit = 1, xDensity = yDensity = 72;
+
+    struct Tag {
+        unsigned tag, type;
+        quint32 count;
+        QByteArray value;  // little-endian
+    };
+    auto le = [](quint32 v, int size) {
+        QByteArray b;
+        for (int i = 0; i < size; ++i) b.append(char((v >> (8 * i)) & 0xff));
+        return b;
+    };
+    auto rational = [&](quint32 n) { return le(n, 4) + le(1, 4); };
+    auto date = [&](unsigned tag) -> std::optional<Tag> {
+        for (const ExifDateValue& d : dates) {
+            if (d.tag != tag) continue;
+            QByteArray text = d.text.left(19);
+            text.resize(kDateCount, '\0');
+            return Tag{tag, kAscii, kDateCount, text};
+        }
+        return std::nullopt;
+    };
+    std::vector<Tag> ifd0{{0x011a, 5, 1, rational(xDensity)}, {0x011b, 5, 1, rational(yDensity)},
+                          {0x0128, 3, 1, le(unit + 1, 2)}};
+    if (auto d = date(0x0132)) ifd0.push_back(*d);
+    ifd0.push_back({0x0213, 3, 1, le(1, 2)});  // centred chroma, as JFIF has it
+    ifd0.push_back({kExifIfdPointer, kLong, 1, le(0, 4)});
+    std::vector<Tag> exif{{0x9000, 7, 4, "0232"}};
+    for (unsigned tag : {0x9003u, 0x9004u})
+        if (auto d = date(tag)) exif.push_back(*d);
+    exif.push_back({0x9101, 7, 4, components == 1 ? QByteArray("\1\0\0\0", 4) : QByteArray("\1\2\3\0", 4)});
+    exif.push_back({0xa000, 7, 4, "0100"});
+    exif.push_back({0xa001, 3, 1, le(icc ? 0xffff : 1, 2)});  // a profile of its own: not plain sRGB
+    exif.push_back({0xa002, kLong, 1, le(width, 4)});
+    exif.push_back({0xa003, kLong, 1, le(height, 4)});
+
+    QByteArray block("II*\0\x08\0\0\0", 8);
+    // Each directory, then the values that do not fit in its entries; gives where it stands.
+    auto put = [&](const std::vector<Tag>& tags) {
+        const qsizetype start = block.size();
+        qsizetype values = start + 2 + 12 * qsizetype(tags.size()) + 4;
+        QByteArray entries = le(quint32(tags.size()), 2), data;
+        for (const Tag& t : tags) {
+            entries += le(t.tag, 2) + le(t.type, 2) + le(t.count, 4);
+            if (t.value.size() <= 4) {
+                entries += t.value + QByteArray(4 - t.value.size(), '\0');
+            } else {
+                entries += le(quint32(values + data.size()), 4);
+                data += t.value;
+            }
+        }
+        block += entries + le(0, 4) + data;
+        return start;
+    };
+    put(ifd0);
+    const qsizetype exifAt = put(exif);
+    Tiff t(block);
+    t.put32(8 + 2 + 12 * qsizetype(ifd0.size() - 1) + 8, quint32(exifAt));
+    return block;
 }
 
 std::optional<QByteArray> xmpPacketWithChanges(const QByteArray& packet, const std::vector<XmpTextChange>& changes) {

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -289,18 +290,41 @@ QByteArray XmpFiles::updatedXmpPacket(const QByteArray& packet) const {
     return xmpPacketSized(QByteArray::fromStdString(encoded), packet.size());
 }
 
+namespace {
+
+// The layout's EXIF block and XMP packet are those Exiv2 read.
+bool sameAsRead(const QByteArray& jpeg, const JpegLayout& layout, const Exiv2::Image& image) {
+    if (jpegXmpPacket(jpeg, layout).toStdString() != image.xmpPacket()) return false;
+    Exiv2::ExifData exif;
+    if (layout.exifStart >= 0) {
+        const qsizetype from = layout.exifStart + 4 + 6;
+        try {
+            Exiv2::ExifParser::decode(exif, reinterpret_cast<const Exiv2::byte*>(jpeg.constData() + from),
+                                      uint32_t(layout.exifEnd - from));
+        } catch (const Exiv2::AnyError&) {
+            return false;
+        }
+    }
+    if (exif.count() != image.exifData().count()) return false;
+    return std::equal(exif.begin(), exif.end(), image.exifData().begin(),
+                      [](const Exiv2::Exifdatum& a, const Exiv2::Exifdatum& b) { return a.key() == b.key(); });
+}
+
+}  // namespace
+
 QByteArray XmpFiles::updatedJpeg() {
     const auto layout = jpegLayout(bytes_);
     if (!layout) throw XmpTornPhoto("the photo's segments do not hold together");
+    if (!layout->asExiv2Reads && !sameAsRead(bytes_, *layout, *image_))
+        throw XmpError("the metadata is not where the photo's read finds it");
     QByteArray tiff;
     if (!exifDates_.empty()) {
-        // A JPEG without an EXIF block gets one with the dates alone, none of its XMP.
-        static const QByteArray kNoTags("II*\0\x08\0\0\0\0\0\0\0\0\0", 14);
-        const qsizetype from = layout->exifStart + 4 + 6;
-        const QByteArray exif = layout->exifStart >= 0 ? bytes_.mid(from, layout->exifEnd - from) : kNoTags;
         std::vector<ExifDateValue> dates;
         for (const auto& [tag, text] : exifDates_) dates.push_back({tag, text});
-        if (const auto patched = exifWithDates(exif, dates))
+        const qsizetype from = layout->exifStart + 4 + 6;
+        // A JPEG without an EXIF block gets a new one, none of its XMP.
+        if (const auto patched = layout->exifStart >= 0 ? exifWithDates(bytes_.mid(from, layout->exifEnd - from), dates)
+                                                        : newExifBlock(bytes_, dates))
             tiff = *patched;
         else
             exifDatesWritten_ = false;

@@ -795,7 +795,7 @@ TEST_F(DateWriting, ARealCameraPhotoKeepsItsMakerNote) {
 }
 
 // A JPEG with XMP and no EXIF: its packet keeps its text (empty properties too) and its length,
-// and the EXIF block it gets holds the dates alone.
+// and the EXIF block it gets holds the dates and what the picture itself says, none of its XMP.
 TEST_F(DateWriting, AnXmpOnlyJpegKeepsItsPacketAndGainsNothingButDates) {
     useRealExiftool();
     const QString p = photo("xmp only.jpg");
@@ -816,15 +816,19 @@ TEST_F(DateWriting, AnXmpOnlyJpegKeepsItsPacketAndGainsNothingButDates) {
     ASSERT_EQ(updateexiftooldatenonstore(p, kDate, 1), WriteResult::Written);
     const auto after = fixtures::metadataDump(p);
     for (const QString& tag : fixtures::changedTags(before, after))
-        EXPECT_TRUE(kOwnedJpegTags.contains(tag)) << tag.toStdString() << " -> " << after.value(tag).toStdString();
+        EXPECT_TRUE(kOwnedJpegTags.contains(tag) || tag.startsWith("[IFD0]") || tag.startsWith("[ExifIFD]") ||
+                    tag == "[File] ExifByteOrder")
+            << tag.toStdString() << " -> " << after.value(tag).toStdString();
+    EXPECT_EQ(fixtures::exiftoolTag(p, "Validate"), QString("OK"));
     const QByteArray now = contents(p);
     EXPECT_TRUE(now.contains("xmp:Label=\"\"")) << "an empty property was dropped";
     EXPECT_TRUE(now.contains("<photoshop:Instructions></photoshop:Instructions>"));
     EXPECT_TRUE(now.contains("xmp:CreatorTool=\"Scanner 2\""));
     EXPECT_EQ(fixtures::exiftoolTag(p, "XMP-exif:DateTimeOriginal"), kDate);
     EXPECT_EQ(fixtures::exiftoolTag(p, "EXIF:CreateDate"), kDate);
-    EXPECT_FALSE(fixtures::exiftoolTag(p, "EXIF:ExifImageWidth"));
-    // The packet took the change within its padding; the date-only EXIF block is all that grew.
+    EXPECT_EQ(fixtures::exiftoolTag(p, "EXIF:ExifImageWidth"), QString("64"));
+    EXPECT_EQ(fixtures::exiftoolTag(p, "EXIF:ExifImageHeight"), QString("48"));
+    // The packet took the change within its padding; the new EXIF block is all that grew.
     const qint64 exifSegment = qint64(now.indexOf("http://ns.adobe.com/xap/1.0/")) - 4 - 2;
     EXPECT_EQ(QFileInfo(p).size() - exifSegment, size);
 }

@@ -27,35 +27,38 @@ namespace {
 struct RealPhoto {
     const char* name;
     WriteResult result;
+    // Written by exiftool, whose "-time:all=" deletes the other time tags: the toolkit cannot
+    // read the photo's XMP packet.
+    bool throughExiftool = false;
     // Fails until the XMP packet is only ever edited as text and never moves what the photo
     // points at; the rows stay in the table so the write is still tried on them.
     bool knownXmpFailure = false;
 };
 
 const RealPhoto kRealPhotos[] = {
-    {"apple-iphone-13-pro.heic", WriteResult::Written},
+    {"apple-iphone-13-pro.heic", WriteResult::Written, true},
     {"apple-iphone-13-pro.jpg", WriteResult::Written},
-    {"canon-eos-7d.jpg", WriteResult::Written, true},
-    {"canon-eos-d60.jpg", WriteResult::Written, true},
+    {"canon-eos-7d.jpg", WriteResult::Written, false, true},
+    {"canon-eos-d60.jpg", WriteResult::Written, false, true},
     {"canon-powershot-g2.jpg", WriteResult::Written},
     {"canon-powershot-s40.jpg", WriteResult::Written},
-    {"fujifilm-finepix-s2pro.jpg", WriteResult::Written, true},
+    {"fujifilm-finepix-s2pro.jpg", WriteResult::Written, false, true},
     {"gopro-hero7.jpg", WriteResult::Written},
     {"kodak-dc260.jpg", WriteResult::Written},
-    {"minolta-dimage-7hi.jpg", WriteResult::Written, true},
-    {"minolta-dimage-s404.jpg", WriteResult::Written, true},
+    {"minolta-dimage-7hi.jpg", WriteResult::Written, false, true},
+    {"minolta-dimage-s404.jpg", WriteResult::Written, false, true},
     {"nikon-d1x.jpg", WriteResult::Written},
     {"olympus-e-10.jpg", WriteResult::Written},
     {"olympus-mju-800.jpg", WriteResult::Written},
     {"panasonic-dmc-lc40.jpg", WriteResult::Written},
     {"sony-fd100-no-exif.jpg", WriteResult::Written},
     {"sony-ilce-6400.jpg", WriteResult::Written},
-    {"sony-slt-a55v.jpg", WriteResult::Written, true},
-    {"stray-bytes-1.jpg", WriteResult::Written},
+    {"sony-slt-a55v.jpg", WriteResult::Written, false, true},
+    {"stray-bytes-1.jpg", WriteResult::Written, true},  // its packet ends two bytes past its segment
     {"stray-bytes-2.jpg", WriteResult::Written},
-    {"xiaomi-poco-f3.heic", WriteResult::Written},
-    {"xmp-empty-properties.jpg", WriteResult::Written, true},
-    {"xmp-rating.jpg", WriteResult::Written, true},
+    {"xiaomi-poco-f3.heic", WriteResult::Written, true},
+    {"xmp-empty-properties.jpg", WriteResult::Written, false, true},
+    {"xmp-rating.jpg", WriteResult::Written, false, true},
 };
 
 const DateValue kFixedDate{2021, 6, 1, 12, 0, 0};
@@ -106,7 +109,7 @@ const QStringList kXmpDates{"XMP-exif:DateTimeOriginal", "XMP-exif:DateTimeDigit
 
 QString withoutCopy(const QString& key) { return groupName(key) + u':' + tagName(key); }
 
-// The media data box holds the EXIF item itself.
+// A HEIC's media data box holds the EXIF item itself.
 bool isHeicMediaData(const QString& key) { return key == "QuickTime:MediaData" || key == "QuickTime:MediaDataSize"; }
 
 bool isOwnedDate(const QString& key, bool heic) {
@@ -139,17 +142,17 @@ TEST_F(RealPhotoWrite, EveryRealPhotoGetsItsDatesAndKeepsEverythingElse) {
         << "every photo of the collection has its row";
     QDir().mkpath(dir.filePath("before"));
     QDir().mkpath(dir.filePath("after"));
-    QStringList before, after, heics;
+    QStringList before, after, byExiftool;
     for (const RealPhoto& row : kRealPhotos) {
         before << dir.filePath(QStringLiteral("before/") + row.name);
         after << dir.filePath(QStringLiteral("after/") + row.name);
         ASSERT_TRUE(QFile::copy(fixtures::realPhotoPath(row.name), before.last())) << row.name;
         ASSERT_TRUE(QFile::copy(fixtures::realPhotoPath(row.name), after.last())) << row.name;
         QFile::setPermissions(after.last(), QFile::ReadOwner | QFile::WriteOwner);
-        if (before.last().endsWith(".heic")) heics << before.last();
+        if (row.throughExiftool) byExiftool << before.last();
     }
     const auto tagsBefore = exiftoolRead(before, {"-all:all", "-validate", "-warning"});
-    const auto timeTags = exiftoolRead(heics, {"-time:all"});
+    const auto timeTags = exiftoolRead(byExiftool, {"-time:all"});
 
     std::vector<QString> newDates;
     std::vector<WriteResult> results;
@@ -168,7 +171,7 @@ TEST_F(RealPhotoWrite, EveryRealPhotoGetsItsDatesAndKeepsEverythingElse) {
         const RealPhoto& row = kRealPhotos[i];
         const QString& was = before[qsizetype(i)];
         const QString& now = after[qsizetype(i)];
-        const bool heic = now.endsWith(".heic");
+        const bool heic = row.throughExiftool;
         QStringList problems;
         const auto problem = [&](const QString& text) { problems << text; };
 
@@ -193,20 +196,31 @@ TEST_F(RealPhotoWrite, EveryRealPhotoGetsItsDatesAndKeepsEverythingElse) {
                 if (b.value(key).toString() != newDates[i]) problem(key + " still reads " + it.value().toString());
                 continue;
             }
-            if (heic && (time.contains(key) || isHeicMediaData(key))) continue;  // "-time:all=" deletes the time tags
+            // "-time:all=" deletes the time tags, and exiftool names itself in a packet it rewrites.
+            if (heic && (time.contains(key) || isHeicMediaData(key) || key == "XMP-x:XMPToolkit")) continue;
             if (!b.contains(key))
                 problem(key + " is gone");
             else if (b.value(key) != it.value() && !isPointer(key))
                 problem(key + ": " + it.value().toVariant().toString().left(80) + " -> " +
                         b.value(key).toVariant().toString().left(80));
         }
+        // A photo without EXIF gets a whole new block, which must tell the truth about it.
+        const bool newBlock = !a.contains("File:ExifByteOrder");
+        if (newBlock && !heic)
+            for (const char* side : {"Width", "Height"})
+                if (b.value(QStringLiteral("ExifIFD:ExifImage") + side) != a.value(QStringLiteral("File:Image") + side))
+                    problem(QStringLiteral("the new block's image %1 is not the photo's").arg(side));
         for (auto it = b.begin(); it != b.end(); ++it)
             if (!a.contains(it.key()) && groupName(it.key()) != "ExifTool" && groupName(it.key()) != "Composite" &&
-                !isOwnedDate(it.key(), heic) && !(heic && time.contains(it.key())))
+                !isOwnedDate(it.key(), heic) && !(heic && time.contains(it.key())) &&
+                !(newBlock && (it.key() == "File:ExifByteOrder" || groupName(it.key()) == "IFD0" ||
+                               groupName(it.key()) == "ExifIFD")))
                 problem(it.key() + " is new: " + it.value().toVariant().toString().left(80));
         for (const QString& w : warnings(b) - warnings(a)) problem("new warning: " + w);
 
-        const QImage pictureBefore = readFirstImage(was, 1), pictureAfter = readFirstImage(now, 1);
+        // Qt decodes no HEIC; the program's own decoder refuses a JPEG with stray bytes.
+        const auto decoded = [](const QString& path) { return path.endsWith(".heic") ? readFirstImage(path, 1) : QImage(path); };
+        const QImage pictureBefore = decoded(was), pictureAfter = decoded(now);
         if (pictureBefore.isNull() || pictureAfter != pictureBefore) problem("the picture decodes differently");
 
         const QString report = QStringLiteral("%1 (%2):\n  ").arg(row.name, newDates[i]) + problems.join("\n  ");
