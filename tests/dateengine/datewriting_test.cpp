@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <csignal>
+#include <functional>
 #include <cstdlib>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -933,4 +934,88 @@ TEST_F(DateWriting, OnAFullCardOrDiskThePhotoStaysAsItWas) {
         EXPECT_EQ(fixtures::exiftoolTag(jpeg, "EXIF:CreateDate"), kDate);
     }
     if (!skipped.isEmpty()) GTEST_SKIP() << skipped.join("; ").toStdString();
+}
+
+namespace {
+
+QByteArray jpegSegment(char marker, const QByteArray& payload) {
+    const int length = int(payload.size()) + 2;
+    return QByteArray("\xff", 1) + marker + char(length >> 8) + char(length & 0xff) + payload;
+}
+
+// The photo's first APP1 segment, the EXIF one exiftool wrote, taken out.
+QByteArray takeExifSegment(QByteArray& jpeg) {
+    const qsizetype at = jpeg.indexOf(QByteArray("\xff\xe1", 2));
+    const qsizetype length = (qsizetype(uchar(jpeg[at + 2])) << 8) | uchar(jpeg[at + 3]);
+    const QByteArray segment = jpeg.mid(at, length + 2);
+    jpeg.remove(at, length + 2);
+    return segment;
+}
+
+}  // namespace
+
+// Where the date read never looks (an EXIF block in another kind of segment, segments after the
+// point where the read stops), the writer does not look either: what is read afterwards is what
+// was written, and the bytes the read passes by stay as they were.
+TEST_F(DateWriting, TheWriterTakesTheSegmentsTheReadTakes) {
+    useRealExiftool();
+    const QByteArray sixEmptyComments = jpegSegment('\xfe', {}).repeated(6);  // the read stops after them
+    const QByteArray packet = "<?xpacket begin=\"\xef\xbb\xbf\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
+                              "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                              "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+                              "rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:format>image/jpeg"
+                              "</dc:format></rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>";
+    const QByteArray xmpSegment = jpegSegment('\xe1', QByteArray("http://ns.adobe.com/xap/1.0/", 29) + packet);
+    struct Case {
+        const char* name;
+        std::function<QByteArray(const QByteArray& exif)> segments;  // put after SOI and JFIF
+        QByteArray passedBy;  // bytes the read does not take, kept
+    };
+    const Case cases[] = {
+        {"EXIF in an APP5 segment of the JPEG extensions", [](const QByteArray& exif) { return QByteArray(exif).replace(1, 1, "\xf5"); }, "\xff\xf5"},
+        {"EXIF after the read stops", [&](const QByteArray& exif) { return sixEmptyComments + exif; }, {}},
+        {"XMP after the read stops", [&](const QByteArray& exif) { return exif + sixEmptyComments + xmpSegment; }, xmpSegment},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString p = photo("crafted.jpg");
+        ASSERT_TRUE(fixtures::makeJpegWithExif(p, "2001:01:01 00:00:00", "2001:01:01 00:00:00"));
+        QByteArray jpeg = contents(p);
+        const QByteArray exif = takeExifSegment(jpeg);
+        const qsizetype afterJfif = 4 + ((qsizetype(uchar(jpeg[4])) << 8) | uchar(jpeg[5]));
+        QByteArray segments = c.segments(exif);
+        jpeg.insert(afterJfif, segments);
+        ASSERT_TRUE(writeFile(p, jpeg));
+        const QByteArray passedBy = c.passedBy == "\xff\xf5" ? segments : c.passedBy;
+
+        ASSERT_EQ(updateexiftooldatenonstore(p, kDate, 1), WriteResult::Written);
+        const auto read = readfiledates(p);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->exiftest, "good");
+        EXPECT_EQ(read->exifdate, sqldatetodate(kDate));
+        EXPECT_TRUE(contents(p).contains(passedBy));
+        EXPECT_TRUE(calls().isEmpty());
+        QFile::remove(p);
+    }
+}
+
+// A whole photo with stray bytes between two segments (a segment's marker lost) is written like
+// any other; one cut short in the middle of a segment is still refused.
+TEST_F(DateWriting, StrayBytesBetweenSegmentsAreSkipped) {
+    useRealExiftool();
+    const QString p = photo("stray.jpg");
+    ASSERT_TRUE(fixtures::makeJpegWithExif(p, "2001:01:01 00:00:00", "2001:01:01 00:00:00"));
+    QByteArray jpeg = contents(p);
+    const qsizetype quantisation = jpeg.indexOf(QByteArray("\xff\xdb", 2));
+    jpeg.insert(quantisation, QByteArray("\x00\x0e" "Adobe\x00\x64\x80\x00\x00\x00\x01", 14));
+    ASSERT_TRUE(writeFile(p, jpeg));
+    const QImage picture(p);
+    ASSERT_FALSE(picture.isNull());
+    const auto before = fixtures::metadataDump(p);
+    ASSERT_EQ(updateexiftooldatenonstore(p, kDate, 1), WriteResult::Written);
+    expectOnlyOwnedDatesChanged(before, p);
+    EXPECT_EQ(QImage(p), picture);
+    ASSERT_TRUE(getfiledate(p));
+    EXPECT_EQ(filedates.exifdate, sqldatetodate(kDate));
+    EXPECT_TRUE(calls().isEmpty());
 }
