@@ -280,11 +280,23 @@ std::optional<JpegLayout> jpegLayout(const QByteArray& jpeg) {
     // The EXIF block and the XMP packet are those the read takes.
     JpegHead head(jpeg, jpeg.size());
     layout.asExiv2Reads = head.walk() == JpegHead::Read;
-    if (head.exif.start >= 0) std::tie(layout.exifStart, layout.exifEnd) = std::pair(head.exif.start, head.exif.end);
-    if (head.xmp.start >= 0) std::tie(layout.xmpStart, layout.xmpEnd) = std::pair(head.xmp.start, head.xmp.end);
+    if (layout.asExiv2Reads) {
+        if (head.exif.start >= 0) std::tie(layout.exifStart, layout.exifEnd) = std::pair(head.exif.start, head.exif.end);
+        if (head.xmp.start >= 0) std::tie(layout.xmpStart, layout.xmpEnd) = std::pair(head.xmp.start, head.xmp.end);
+    }
+    // Where Exiv2's walk is not followed, the first of each; the writer checks what Exiv2 reads.
+    const auto firstOf = [&](const JpegSegment& s, const char* header, qsizetype size, qsizetype& start, qsizetype& end) {
+        if (layout.asExiv2Reads || start >= 0 || s.marker != 0xe1 || s.end - s.start - 4 < size ||
+            std::memcmp(jpeg.constData() + s.start + 4, header, std::size_t(size)) != 0)
+            return false;
+        std::tie(start, end) = std::pair(s.start, s.end);
+        return true;
+    };
     bool leading = true;
     const JpegWalk walk = walkJpegSegments(jpeg.constData(), jpeg.size(), [&](const JpegSegment& s) {
         if (s.standalone()) return true;
+        if (!firstOf(s, kJpegExifHeader, kExifHeaderSize, layout.exifStart, layout.exifEnd))
+            firstOf(s, kJpegXmpHeader, kXmpHeaderSize, layout.xmpStart, layout.xmpEnd);
         leading = leading && (s.marker == 0xe0 || s.start == layout.exifStart);
         if (leading) layout.insertAt = s.end;
         if (s.marker == 0xda) layout.whole = jpeg.indexOf("\xff\xd9", s.end) >= 0;

@@ -292,22 +292,26 @@ QByteArray XmpFiles::updatedXmpPacket(const QByteArray& packet) const {
 
 namespace {
 
-// The layout's EXIF block and XMP packet are those Exiv2 read.
-bool sameAsRead(const QByteArray& jpeg, const JpegLayout& layout, const Exiv2::Image& image) {
-    if (jpegXmpPacket(jpeg, layout).toStdString() != image.xmpPacket()) return false;
-    Exiv2::ExifData exif;
-    if (layout.exifStart >= 0) {
-        const qsizetype from = layout.exifStart + 4 + 6;
-        try {
-            Exiv2::ExifParser::decode(exif, reinterpret_cast<const Exiv2::byte*>(jpeg.constData() + from),
-                                      uint32_t(layout.exifEnd - from));
-        } catch (const Exiv2::AnyError&) {
-            return false;
+// Exiv2 reads the updated photo's EXIF dates and XMP packet as they were written.
+bool readsBackAsWritten(const QByteArray& jpeg, const std::vector<std::pair<unsigned short, QByteArray>>& exifDates,
+                        const QByteArray& xmpPacket) {
+    try {
+        const auto image = openStillImage(jpeg);
+        if (!image) return false;
+        image->readMetadata();
+        image->writeXmpFromPacket(true);  // the packet as read, not the properties written anew
+        if (image->xmpPacket() != xmpPacket.toStdString()) return false;
+        for (const auto& [tag, text] : exifDates) {
+            const auto link = std::find_if(std::begin(kExifDateLinks), std::end(kExifDateLinks),
+                                           [tag = tag](const ExifDateLink& l) { return l.tag == tag; });
+            const auto it = image->exifData().findKey(Exiv2::ExifKey(link->exifKey));
+            if (it == image->exifData().end() || QByteArray::fromStdString(it->toString()).left(19) != text.left(19))
+                return false;
         }
+        return true;
+    } catch (const Exiv2::AnyError&) {
+        return false;
     }
-    if (exif.count() != image.exifData().count()) return false;
-    return std::equal(exif.begin(), exif.end(), image.exifData().begin(),
-                      [](const Exiv2::Exifdatum& a, const Exiv2::Exifdatum& b) { return a.key() == b.key(); });
 }
 
 }  // namespace
@@ -315,8 +319,6 @@ bool sameAsRead(const QByteArray& jpeg, const JpegLayout& layout, const Exiv2::I
 QByteArray XmpFiles::updatedJpeg() {
     const auto layout = jpegLayout(bytes_);
     if (!layout) throw XmpTornPhoto("the photo's segments do not hold together");
-    if (!layout->asExiv2Reads && !sameAsRead(bytes_, *layout, *image_))
-        throw XmpError("the metadata is not where the photo's read finds it");
     QByteArray tiff;
     if (!exifDates_.empty()) {
         std::vector<ExifDateValue> dates;
@@ -329,8 +331,15 @@ QByteArray XmpFiles::updatedJpeg() {
         else
             exifDatesWritten_ = false;
     }
-    const auto jpeg = jpegWithSegments(bytes_, *layout, tiff, updatedXmpPacket(jpegXmpPacket(bytes_, *layout)));
+    const QByteArray packet = updatedXmpPacket(jpegXmpPacket(bytes_, *layout));
+    const auto jpeg = jpegWithSegments(bytes_, *layout, tiff, packet);
     if (!jpeg) throw XmpError("the metadata does not fit the photo");
+    // Where Exiv2's walk could not be followed, what it reads afterwards shows whether the right
+    // segments were written.
+    if (!layout->asExiv2Reads &&
+        !readsBackAsWritten(*jpeg, exifDatesWritten_ ? exifDates_ : decltype(exifDates_){},
+                            packet.isEmpty() ? jpegXmpPacket(bytes_, *layout) : packet))
+        throw XmpError("the metadata is not where the photo's read finds it");
     return *jpeg;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/filetimes.h"
 #include "platform/paths.h"
 #include "platform/photorecovery.h"
+#include "platform/xmpfiles.h"
 #include "support/fixtures.h"
 #include "support/memorycard.h"
 
@@ -943,9 +944,9 @@ QByteArray jpegSegment(char marker, const QByteArray& payload) {
     return QByteArray("\xff", 1) + marker + char(length >> 8) + char(length & 0xff) + payload;
 }
 
-// The photo's first APP1 segment, the EXIF one exiftool wrote, taken out.
-QByteArray takeExifSegment(QByteArray& jpeg) {
-    const qsizetype at = jpeg.indexOf(QByteArray("\xff\xe1", 2));
+// The photo's first segment of the marker taken out.
+QByteArray takeSegment(QByteArray& jpeg, char marker) {
+    const qsizetype at = jpeg.indexOf(QByteArray("\xff", 1) + marker);
     const qsizetype length = (qsizetype(uchar(jpeg[at + 2])) << 8) | uchar(jpeg[at + 3]);
     const QByteArray segment = jpeg.mid(at, length + 2);
     jpeg.remove(at, length + 2);
@@ -956,7 +957,8 @@ QByteArray takeExifSegment(QByteArray& jpeg) {
 
 // Where the date read never looks (an EXIF block in another kind of segment, segments after the
 // point where the read stops), the writer does not look either: what is read afterwards is what
-// was written, and the bytes the read passes by stay as they were.
+// was written, and the bytes the read passes by stay as they were. Where the read's walk is not
+// followed here, what it reads afterwards is checked.
 TEST_F(DateWriting, TheWriterTakesTheSegmentsTheReadTakes) {
     useRealExiftool();
     const QByteArray sixEmptyComments = jpegSegment('\xfe', {}).repeated(6);  // the read stops after them
@@ -966,27 +968,39 @@ TEST_F(DateWriting, TheWriterTakesTheSegmentsTheReadTakes) {
                               "rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:format>image/jpeg"
                               "</dc:format></rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>";
     const QByteArray xmpSegment = jpegSegment('\xe1', QByteArray("http://ns.adobe.com/xap/1.0/", 29) + packet);
+    // An IPTC block split in two: the read joins them before it judges them.
+    const auto split = [](const QByteArray& photoshop) {
+        const QByteArray header("Photoshop 3.0", 14), data = photoshop.mid(4 + 14);
+        return jpegSegment('\xed', header + data.left(data.size() / 2)) + jpegSegment('\xed', header + data.mid(data.size() / 2));
+    };
     struct Case {
         const char* name;
-        std::function<QByteArray(const QByteArray& exif)> segments;  // put after SOI and JFIF
+        std::function<QByteArray(const QByteArray& exif, const QByteArray& photoshop)> segments;  // after SOI and JFIF
         QByteArray passedBy;  // bytes the read does not take, kept
     };
+    const QByteArray exifInAppFive = "the EXIF segment as an APP5 one";
     const Case cases[] = {
-        {"EXIF in an APP5 segment of the JPEG extensions", [](const QByteArray& exif) { return QByteArray(exif).replace(1, 1, "\xf5"); }, "\xff\xf5"},
-        {"EXIF after the read stops", [&](const QByteArray& exif) { return sixEmptyComments + exif; }, {}},
-        {"XMP after the read stops", [&](const QByteArray& exif) { return exif + sixEmptyComments + xmpSegment; }, xmpSegment},
+        {"EXIF in an APP5 segment of the JPEG extensions",
+         [](const QByteArray& exif, const QByteArray&) { return QByteArray(exif).replace(1, 1, "\xf5"); }, exifInAppFive},
+        {"EXIF after the read stops", [&](const QByteArray& exif, const QByteArray&) { return sixEmptyComments + exif; }, {}},
+        {"XMP after the read stops",
+         [&](const QByteArray& exif, const QByteArray&) { return exif + sixEmptyComments + xmpSegment; }, xmpSegment},
+        {"a marker without a length before the EXIF",
+         [](const QByteArray& exif, const QByteArray&) { return QByteArray("\xff\xd0", 2) + exif; }, {}},
+        {"an IPTC block in two segments", [&](const QByteArray& exif, const QByteArray& photoshop) { return split(photoshop) + exif; }, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString p = photo("crafted.jpg");
         ASSERT_TRUE(fixtures::makeJpegWithExif(p, "2001:01:01 00:00:00", "2001:01:01 00:00:00"));
+        ASSERT_TRUE(fixtures::runExiftool(p, {"-IPTC:Keywords=harbour"}));
         QByteArray jpeg = contents(p);
-        const QByteArray exif = takeExifSegment(jpeg);
+        const QByteArray exif = takeSegment(jpeg, '\xe1'), photoshop = takeSegment(jpeg, '\xed');
         const qsizetype afterJfif = 4 + ((qsizetype(uchar(jpeg[4])) << 8) | uchar(jpeg[5]));
-        QByteArray segments = c.segments(exif);
+        const QByteArray segments = c.segments(exif, photoshop);
         jpeg.insert(afterJfif, segments);
         ASSERT_TRUE(writeFile(p, jpeg));
-        const QByteArray passedBy = c.passedBy == "\xff\xf5" ? segments : c.passedBy;
+        const QByteArray passedBy = c.passedBy == exifInAppFive ? segments : c.passedBy;
 
         ASSERT_EQ(updateexiftooldatenonstore(p, kDate, 1), WriteResult::Written);
         const auto read = readfiledates(p);
@@ -994,7 +1008,12 @@ TEST_F(DateWriting, TheWriterTakesTheSegmentsTheReadTakes) {
         EXPECT_EQ(read->exiftest, "good");
         EXPECT_EQ(read->exifdate, sqldatetodate(kDate));
         EXPECT_TRUE(contents(p).contains(passedBy));
-        EXPECT_TRUE(calls().isEmpty());
+        XmpFiles files(p, kXmpUnknownFormat, 0);
+        XmpMeta meta;
+        files.getXmp(meta);
+        EXPECT_EQ(meta.property(kXmpNsExif, "DateTimeOriginal"), QString("2021-06-01T12:00:00"));
+        // The toolkit's route wrote it: exiftool would have named itself in the packet.
+        EXPECT_FALSE(fixtures::exiftoolTag(p, "XMP-x:XMPToolkit").value_or("").contains("ExifTool"));
         QFile::remove(p);
     }
 }
