@@ -358,7 +358,7 @@ namespace {
 // and the toolkit's own name.
 const QStringList kOwnedJpegTags{"[XMP-exif] DateTimeOriginal", "[XMP-exif] DateTimeDigitized", "[XMP-tiff] DateTime",
                                  "[XMP-iptcCore] DateCreated", "[ExifIFD] DateTimeOriginal", "[ExifIFD] CreateDate",
-                                 "[IFD0] ModifyDate", "[XMP-x] XMPToolkit"};
+                                 "[IFD0] ModifyDate", "[XMP-x] XMPToolkit", "[IFD1] ModifyDate"};
 
 void expectOnlyOwnedDatesChanged(const QMap<QString, QString>& before, const QString& path) {
     const QMap<QString, QString> after = fixtures::metadataDump(path);
@@ -774,25 +774,35 @@ bool writeFile(const QString& path, const QByteArray& bytes) {
 
 }  // namespace
 
-// A real camera's maker note, whose offsets readers adjust, reads the same after the write,
-// also where the EXIF block has to take dates it lacked.
+// A real camera's maker note, whose offsets readers adjust or which holds a tag twice, reads the
+// same after the write, also where the EXIF block has to take dates it lacked.
 TEST_F(DateWriting, ARealCameraPhotoKeepsItsMakerNote) {
-    const QString camera = fixtures::cameraPhotoPath();
-    if (!QFileInfo::exists(camera)) GTEST_SKIP() << "no camera photo at " << camera.toStdString();
+    const struct {
+        QString path;
+        const char* makerNoteTag;
+    } cameras[] = {
+        {fixtures::cameraPhotoPath(), "[Canon] CanonFirmwareVersion"},
+        {fixtures::realPhotoPath("canon-powershot-g2.jpg"), "[Canon] CanonFirmwareVersion"},
+        {fixtures::realPhotoPath("nikon-d1x.jpg"), "[Nikon] LensFStops"},
+        {fixtures::realPhotoPath("olympus-e-10.jpg"), "[Olympus] SpecialMode"},
+    };
     useRealExiftool();
-    for (const QStringList& removed : {QStringList{}, QStringList{"-IFD0:ModifyDate=", "-ExifIFD:DateTimeOriginal="}}) {
-        SCOPED_TRACE(removed.join(' ').toStdString());
-        const QString p = photo("IMG_0001.JPG");
-        QFile::remove(p);
-        ASSERT_TRUE(QFile::copy(camera, p));
-        ASSERT_TRUE(QFile::setPermissions(p, QFile::ReadOwner | QFile::WriteOwner));
-        if (!removed.isEmpty()) ASSERT_TRUE(fixtures::runExiftool(p, removed));
-        const auto before = fixtures::metadataDump(p);
-        ASSERT_TRUE(before.contains("[Canon] CanonFirmwareVersion"));
-        ASSERT_EQ(updateexiftooldatenonstore(p, kDate, 1), WriteResult::Written);
-        expectOnlyOwnedDatesChanged(before, p);
-        EXPECT_FALSE(fixtures::exiftoolTag(p, "ExifTool:Warning").value_or("").contains("maker notes offsets"));
-        EXPECT_EQ(QDir(photos).entryList(QDir::Files | QDir::Hidden), QStringList{"IMG_0001.JPG"});
+    for (const auto& camera : cameras) {
+        if (!QFileInfo::exists(camera.path)) GTEST_SKIP() << "no camera photo at " << camera.path.toStdString();
+        for (const QStringList& removed : {QStringList{}, QStringList{"-IFD0:ModifyDate=", "-ExifIFD:DateTimeOriginal="}}) {
+            SCOPED_TRACE((QFileInfo(camera.path).fileName() + " " + removed.join(' ')).toStdString());
+            const QString p = photo("IMG_0001.JPG");
+            QFile::remove(p);
+            ASSERT_TRUE(QFile::copy(camera.path, p));
+            ASSERT_TRUE(QFile::setPermissions(p, QFile::ReadOwner | QFile::WriteOwner));
+            if (!removed.isEmpty()) ASSERT_TRUE(fixtures::runExiftool(p, removed));
+            const auto before = fixtures::metadataDump(p);
+            ASSERT_TRUE(before.contains(camera.makerNoteTag));
+            ASSERT_EQ(updateexiftooldatenonstore(p, kDate, 1), WriteResult::Written);
+            expectOnlyOwnedDatesChanged(before, p);
+            EXPECT_FALSE(fixtures::exiftoolTag(p, "ExifTool:Warning").value_or("").contains("maker notes offsets"));
+            EXPECT_EQ(QDir(photos).entryList(QDir::Files | QDir::Hidden), QStringList{"IMG_0001.JPG"});
+        }
     }
 }
 
@@ -1037,4 +1047,50 @@ TEST_F(DateWriting, StrayBytesBetweenSegmentsAreSkipped) {
     ASSERT_TRUE(getfiledate(p));
     EXPECT_EQ(filedates.exifdate, sqldatetodate(kDate));
     EXPECT_TRUE(calls().isEmpty());
+}
+
+// A JPEG without EXIF gets a block a validator takes as whole, each of its tags told by the photo
+// itself, and moves nothing a second picture's offsets count on.
+TEST_F(DateWriting, ANewExifBlockHoldsWhatTheFrameSaysAndValidates) {
+    useRealExiftool();
+    const struct {
+        const char* photo;
+        QStringList made;  // exiftool arguments that make it a JPEG without EXIF
+        QString colourSpace;
+    } cases[] = {
+        {"sony-fd100-no-exif.jpg", {}, "sRGB"},
+        {"apple-iphone-13-pro.jpg", {"-EXIF:all="}, "Uncalibrated"},  // a Display P3 profile of its own
+    };
+    const auto binary = [](const QString& path, const char* tag) {
+        QProcess p;
+        p.start("exiftool", {"-b", QString("-") + tag, path});
+        p.waitForFinished(60000);
+        return p.readAllStandardOutput();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.photo);
+        const QString p = photo("IMG_0002.JPG");
+        QFile::remove(p);
+        ASSERT_TRUE(QFile::copy(fixtures::realPhotoPath(c.photo), p));
+        ASSERT_TRUE(QFile::setPermissions(p, QFile::ReadOwner | QFile::WriteOwner));
+        if (!c.made.isEmpty()) ASSERT_TRUE(fixtures::runExiftool(p, c.made));
+        ASSERT_FALSE(fixtures::exiftoolTag(p, "EXIF:ExifVersion"));
+        const QByteArray secondPicture = binary(p, "MPImage2");
+        const auto validation = fixtures::exiftoolTag(p, "Validate");
+        const QImage picture(p);
+
+        ASSERT_EQ(updateexiftooldatenonstore(p, kDate, 1), WriteResult::Written);
+        EXPECT_EQ(fixtures::exiftoolTag(p, "Validate"), validation);
+        EXPECT_EQ(binary(p, "MPImage2"), secondPicture);
+        EXPECT_EQ(QImage(p), picture);
+        EXPECT_EQ(fixtures::exiftoolTag(p, "ExifIFD:ExifImageWidth"), QString::number(picture.width()));
+        EXPECT_EQ(fixtures::exiftoolTag(p, "ExifIFD:ExifImageHeight"), QString::number(picture.height()));
+        EXPECT_EQ(fixtures::exiftoolTag(p, "ExifIFD:ColorSpace"), c.colourSpace);
+        // JFIF's density where it gives one, EXIF's 72 dpi where it gives an aspect ratio only.
+        const QString jfifUnit = fixtures::exiftoolTag(p, "JFIF:ResolutionUnit").value_or("None");
+        EXPECT_EQ(fixtures::exiftoolTag(p, "IFD0:XResolution"),
+                  jfifUnit == "None" ? QString("72") : fixtures::exiftoolTag(p, "JFIF:XResolution"));
+        EXPECT_EQ(fixtures::exiftoolTag(p, "IFD0:ResolutionUnit"), jfifUnit == "cm" ? QString("cm") : QString("inches"));
+        EXPECT_EQ(fixtures::exiftoolTag(p, "ExifIFD:CreateDate"), kDate);
+    }
 }
