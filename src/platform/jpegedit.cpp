@@ -231,7 +231,7 @@ JpegHead::Result JpegHead::walk() {
 }
 
 bool JpegHead::visit(const JpegSegment& s) {
-    if (s.standalone()) return stop(NeedsExiv2);  // Exiv2 reads a length after any marker
+    if (s.standalone()) return stop(NeedsExiv2);  // a marker without a length: left to Exiv2 itself
     if (s.marker == 0xda) return false;
     if (s.start + 2 + 36 > d_.size() && d_.size() < fileSize_) return stop(NeedsMore);
     const qsizetype size = s.end - s.start - 2;
