@@ -445,6 +445,57 @@ std::optional<QByteArray> exifWithDates(const QByteArray& original, const std::v
     return bytes;
 }
 
+bool exifAddressesBeyondItself(const QByteArray& jpeg, qsizetype tiffStart, qsizetype tiffSize) {
+    QByteArray view = QByteArray::fromRawData(jpeg.constData() + tiffStart, tiffSize);  // read only
+    if (!isTiffBlock(view)) return true;
+    const Tiff t(view);
+    static constexpr int kTypeSize[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4};
+    // An SOI and the next marker's first byte; some cameras write the SOI's first byte as 0.
+    const auto startsPicture = [&](qint64 offset) {
+        const qint64 at = tiffStart + offset;
+        return at + 2 < jpeg.size() && uchar(jpeg[at + 1]) == 0xd8 && uchar(jpeg[at + 2]) == 0xff;
+    };
+    // A maker note is a directory after a header of its maker's, of one of these lengths.
+    const auto plausible = [&](qsizetype at) {
+        if (!t.fits(at, 2)) return false;
+        const unsigned count = t.u16(at);
+        if (count == 0 || count > 512 || !t.fits(at, 2 + 12 * qint64(count))) return false;
+        for (unsigned i = 0; i < count; ++i)
+            if (const unsigned type = t.u16(at + 2 + 12 * qsizetype(i) + 2); type == 0 || type > 13) return false;
+        return true;
+    };
+    // Directories to look at, and whether the next one chained to each is one too (only IFD0's
+    // chain: elsewhere that pointer is often left as garbage).
+    std::vector<std::pair<qsizetype, bool>> pending{{qsizetype(t.u32(4)), true}};
+    std::vector<qsizetype> seen;
+    while (!pending.empty() && seen.size() < 32) {
+        const auto [at, chained] = pending.back();
+        pending.pop_back();
+        if (at == 0 || std::find(seen.begin(), seen.end(), at) != seen.end()) continue;
+        const auto ifd = readIfd(t, at);
+        if (!ifd) {
+            if (seen.empty()) return true;
+            continue;
+        }
+        seen.push_back(at);
+        for (const IfdEntry& e : ifd->entries) {
+            const qint64 size = qint64(e.type <= 13 ? kTypeSize[e.type] : 1) * e.count;
+            if (size > 4 && qint64(e.value) + size > tiffSize) return true;
+            if ((e.type == kLong || e.type == 13) && e.count == 1 && e.value >= tiffSize && startsPicture(e.value))
+                return true;
+            if (e.tag == kExifIfdPointer || e.tag == 0x8825 || e.tag == 0xa005) pending.push_back({qsizetype(e.value), false});
+            if (e.tag == 0x927c && size > 4)
+                for (qsizetype header : {0, 8, 10, 12, 14, 18})
+                    if (header + 2 < size && plausible(qsizetype(e.value) + header)) {
+                        pending.push_back({qsizetype(e.value) + header, false});
+                        break;
+                    }
+        }
+        if (chained) pending.push_back({qsizetype(ifd->next), true});
+    }
+    return false;
+}
+
 std::optional<QByteArray> newExifBlock(const QByteArray& jpeg, const std::vector<ExifDateValue>& dates) {
     auto at = [&](qsizetype i) { return unsigned(uchar(jpeg[i])); };
     auto be16 = [&](qsizetype i) { return (at(i) << 8) | at(i + 1); };

@@ -110,6 +110,12 @@ struct ExifDateValue {
 // differently afterwards.
 std::optional<QByteArray> exifWithDates(const QByteArray& tiff, const std::vector<ExifDateValue>& dates);
 
+// Whether the EXIF block (the TIFF block standing at tiffStart in the JPEG) addresses bytes beyond
+// its own end, which a longer block would move: data of a directory entry, its maker note's too,
+// that runs past the block, or an offset there at which a JPEG picture starts (a camera's
+// preview). A block that cannot be read counts as one that does.
+bool exifAddressesBeyondItself(const QByteArray& jpeg, qsizetype tiffStart, qsizetype tiffSize);
+
 // A TIFF block for a JPEG that has none: the dates and the tags a valid EXIF block holds, each
 // taken from the photo (its frame size and components, its JFIF resolution, whether it carries
 // an ICC profile). Nothing when the photo has no frame header.

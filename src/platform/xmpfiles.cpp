@@ -325,8 +325,11 @@ QByteArray XmpFiles::updatedJpeg() {
         for (const auto& [tag, text] : exifDates_) dates.push_back({tag, text});
         const qsizetype from = layout->exifStart + 4 + 6;
         // A JPEG without an EXIF block gets a new one, none of its XMP.
-        if (const auto patched = layout->exifStart >= 0 ? exifWithDates(bytes_.mid(from, layout->exifEnd - from), dates)
-                                                        : newExifBlock(bytes_, dates))
+        const auto patched = layout->exifStart >= 0 ? exifWithDates(bytes_.mid(from, layout->exifEnd - from), dates)
+                                                    : newExifBlock(bytes_, dates);
+        // A longer block moves every byte after it: not where the block points at any of them.
+        const bool grows = patched && layout->exifStart >= 0 && patched->size() > layout->exifEnd - from;
+        if (patched && !(grows && exifAddressesBeyondItself(bytes_, from, layout->exifEnd - from)))
             tiff = *patched;
         else
             exifDatesWritten_ = false;

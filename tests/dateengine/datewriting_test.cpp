@@ -1094,3 +1094,26 @@ TEST_F(DateWriting, ANewExifBlockHoldsWhatTheFrameSaysAndValidates) {
         EXPECT_EQ(fixtures::exiftoolTag(p, "ExifIFD:CreateDate"), kDate);
     }
 }
+
+// A camera whose maker note addresses its preview beyond the EXIF segment: a date the block
+// lacks would make the block longer and move the preview, so the EXIF dates are left as they
+// were, byte for byte, and the result says so.
+TEST_F(DateWriting, AnExifBlockThatPointsPastItsEndIsNeverLengthened) {
+    useRealExiftool();
+    const auto exifSegment = [](const QByteArray& jpeg) {
+        const qsizetype at = jpeg.indexOf(QByteArray("Exif\0\0", 6)) - 4;
+        return jpeg.mid(at, ((qsizetype(uchar(jpeg[at + 2])) << 8) | uchar(jpeg[at + 3])) + 2);
+    };
+    for (const char* camera : {"minolta-dimage-s404.jpg", "minolta-dimage-7hi.jpg", "sony-slt-a55v.jpg"}) {
+        SCOPED_TRACE(camera);
+        const QString p = photo("PICT0001.JPG");
+        QFile::remove(p);
+        ASSERT_TRUE(QFile::copy(fixtures::realPhotoPath(camera), p));
+        ASSERT_TRUE(QFile::setPermissions(p, QFile::ReadOwner | QFile::WriteOwner));
+        ASSERT_TRUE(fixtures::runExiftool(p, {"-ExifIFD:CreateDate="}));
+        const QByteArray before = exifSegment(contents(p));
+        EXPECT_EQ(updateexiftooldatenonstore(p, kDate, 1), WriteResult::ExifDatesKept);
+        EXPECT_EQ(exifSegment(contents(p)), before);
+        EXPECT_EQ(fixtures::exiftoolTag(p, "XMP-exif:DateTimeOriginal"), kDate);
+    }
+}
