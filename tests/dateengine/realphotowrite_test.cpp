@@ -66,12 +66,11 @@ const DateValue kFixedDate{2021, 6, 1, 12, 0, 0};
 QString tagName(const QString& key) { return key.section(u':', -1).section(u'#', 0, 0); }
 QString groupName(const QString& key) { return key.section(u':', 0, 0); }
 
-// Every tag of each file as exiftool reads it, numbers as numbers, binary payloads by their
-// content, keyed "Group:Tag" and "Group:Tag#2" on for a tag held twice in one group. One run for
-// all files.
+// Every tag of each file as exiftool reads it, numbers as numbers, keyed "Group:Tag" and
+// "Group:Tag#2" on for a tag held twice in one group. One run for all files.
 QMap<QString, QJsonObject> exiftoolRead(const QStringList& files, const QStringList& options) {
     QProcess p;
-    p.start(QStringLiteral("exiftool"), QStringList{"-j", "-a", "-G1:4", "-n", "-b"} + options + files);
+    p.start(QStringLiteral("exiftool"), QStringList{"-j", "-a", "-G1:4", "-n"} + options + files);
     if (!p.waitForFinished(300000)) return {};
     QMap<QString, QJsonObject> read;
     for (const QJsonValue& v : QJsonDocument::fromJson(p.readAllStandardOutput()).array()) {
@@ -151,7 +150,10 @@ TEST_F(RealPhotoWrite, EveryRealPhotoGetsItsDatesAndKeepsEverythingElse) {
         QFile::setPermissions(after.last(), QFile::ReadOwner | QFile::WriteOwner);
         if (row.throughExiftool) byExiftool << before.last();
     }
-    const auto tagsBefore = exiftoolRead(before, {"-all:all", "-validate", "-warning"});
+    // Binary payloads by their content; the pointers as the file holds them, which exiftool
+    // mends where it finds the data elsewhere when it reads the data out.
+    const auto tagsBefore = exiftoolRead(before, {"-b", "-all:all", "-validate", "-warning"});
+    const auto pointersBefore = exiftoolRead(before, {"-*Offset", "-*Offsets", "-*Start"});
     const auto timeTags = exiftoolRead(byExiftool, {"-time:all"});
 
     std::vector<QString> newDates;
@@ -165,7 +167,8 @@ TEST_F(RealPhotoWrite, EveryRealPhotoGetsItsDatesAndKeepsEverythingElse) {
         newDates.push_back(toolDateText(date));
         results.push_back(updateexiftooldatenonstore(after[qsizetype(i)], newDates.back(), 1));
     }
-    const auto tagsAfter = exiftoolRead(after, {"-all:all", "-validate", "-warning"});
+    const auto tagsAfter = exiftoolRead(after, {"-b", "-all:all", "-validate", "-warning"});
+    const auto pointersAfter = exiftoolRead(after, {"-*Offset", "-*Offsets", "-*Start"});
 
     for (std::size_t i = 0; i < std::size(kRealPhotos); ++i) {
         const RealPhoto& row = kRealPhotos[i];
@@ -217,6 +220,18 @@ TEST_F(RealPhotoWrite, EveryRealPhotoGetsItsDatesAndKeepsEverythingElse) {
                                groupName(it.key()) == "ExifIFD")))
                 problem(it.key() + " is new: " + it.value().toVariant().toString().left(80));
         for (const QString& w : warnings(b) - warnings(a)) problem("new warning: " + w);
+        // The bytes each pointer points at are those it pointed at before.
+        const QByteArray bytesBefore = fixtures::readFile(was), bytesAfter = fixtures::readFile(now);
+        const QJsonObject pointers = pointersBefore.value(was), pointersNow = pointersAfter.value(now);
+        for (auto it = pointers.begin(); it != pointers.end(); ++it) {
+            const auto offset = [](const QJsonValue& v) {
+                return v.isDouble() ? qint64(v.toDouble()) : v.toString().section(u' ', 0, 0).toLongLong();
+            };
+            const qint64 from = offset(it.value()), to = offset(pointersNow.value(it.key()));
+            if (isPointer(it.key()) && from > 0 && pointersNow.contains(it.key()) &&
+                bytesAfter.mid(to, 16) != bytesBefore.mid(from, 16))
+                problem(it.key() + " no longer points at its data");
+        }
 
         // Qt decodes no HEIC; the program's own decoder refuses a JPEG with stray bytes.
         const auto decoded = [](const QString& path) { return path.endsWith(".heic") ? readFirstImage(path, 1) : QImage(path); };
