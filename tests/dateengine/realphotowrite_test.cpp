@@ -27,8 +27,8 @@ namespace {
 struct RealPhoto {
     const char* name;
     WriteResult result;
-    // Written by exiftool, whose "-time:all=" deletes the other time tags: the toolkit cannot
-    // read the photo's XMP packet.
+    // Written by exiftool, whose "-time:all=" deletes the other time tags: a HEIC, or a JPEG
+    // whose XMP packet the toolkit cannot read.
     bool throughExiftool = false;
     // Fails until the XMP packet is only ever edited as text and never moves what the photo
     // points at; the rows stay in the table so the write is still tried on them.
@@ -111,9 +111,9 @@ QString withoutCopy(const QString& key) { return groupName(key) + u':' + tagName
 // A HEIC's media data box holds the EXIF item itself.
 bool isHeicMediaData(const QString& key) { return key == "QuickTime:MediaData" || key == "QuickTime:MediaDataSize"; }
 
-bool isOwnedDate(const QString& key, bool heic) {
+bool isOwnedDate(const QString& key, bool byExiftool) {
     const QString k = withoutCopy(key);
-    return kExifDates.contains(k) || (!heic && kXmpDates.contains(k)) ||
+    return kExifDates.contains(k) || (!byExiftool && kXmpDates.contains(k)) ||
            (groupName(key) == "IFD1" && tagName(key) == "ModifyDate");
 }
 
@@ -141,20 +141,20 @@ TEST_F(RealPhotoWrite, EveryRealPhotoGetsItsDatesAndKeepsEverythingElse) {
         << "every photo of the collection has its row";
     QDir().mkpath(dir.filePath("before"));
     QDir().mkpath(dir.filePath("after"));
-    QStringList before, after, byExiftool;
+    QStringList before, after, writtenByExiftool;
     for (const RealPhoto& row : kRealPhotos) {
         before << dir.filePath(QStringLiteral("before/") + row.name);
         after << dir.filePath(QStringLiteral("after/") + row.name);
         ASSERT_TRUE(QFile::copy(fixtures::realPhotoPath(row.name), before.last())) << row.name;
         ASSERT_TRUE(QFile::copy(fixtures::realPhotoPath(row.name), after.last())) << row.name;
         QFile::setPermissions(after.last(), QFile::ReadOwner | QFile::WriteOwner);
-        if (row.throughExiftool) byExiftool << before.last();
+        if (row.throughExiftool) writtenByExiftool << before.last();
     }
     // Binary payloads by their content; the pointers as the file holds them, which exiftool
     // mends where it finds the data elsewhere when it reads the data out.
     const auto tagsBefore = exiftoolRead(before, {"-b", "-all:all", "-validate", "-warning"});
     const auto pointersBefore = exiftoolRead(before, {"-*Offset", "-*Offsets", "-*Start"});
-    const auto timeTags = exiftoolRead(byExiftool, {"-time:all"});
+    const auto timeTags = exiftoolRead(writtenByExiftool, {"-time:all"});
 
     std::vector<QString> newDates;
     std::vector<WriteResult> results;
@@ -174,7 +174,7 @@ TEST_F(RealPhotoWrite, EveryRealPhotoGetsItsDatesAndKeepsEverythingElse) {
         const RealPhoto& row = kRealPhotos[i];
         const QString& was = before[qsizetype(i)];
         const QString& now = after[qsizetype(i)];
-        const bool heic = row.throughExiftool;
+        const bool byExiftool = row.throughExiftool;
         QStringList problems;
         const auto problem = [&](const QString& text) { problems << text; };
 
@@ -186,7 +186,7 @@ TEST_F(RealPhotoWrite, EveryRealPhotoGetsItsDatesAndKeepsEverythingElse) {
         const QJsonObject a = tagsBefore.value(was), b = tagsAfter.value(now);
         if (b.isEmpty()) problem("exiftool reads nothing");
         QStringList owned = kExifDates;
-        if (!heic) owned += kXmpDates;
+        if (!byExiftool) owned += kXmpDates;
         for (const QString& key : owned)
             if (b.value(key).toString() != newDates[i]) problem(key + " reads " + b.value(key).toVariant().toString());
         const QJsonObject time = timeTags.value(was);
@@ -195,12 +195,12 @@ TEST_F(RealPhotoWrite, EveryRealPhotoGetsItsDatesAndKeepsEverythingElse) {
             if (groupName(key) == "ExifTool" || groupName(key) == "System" || key == "File:FileSize" ||
                 groupName(key) == "Composite" || key == "SourceFile")
                 continue;
-            if (isOwnedDate(key, heic)) {
+            if (isOwnedDate(key, byExiftool)) {
                 if (b.value(key).toString() != newDates[i]) problem(key + " still reads " + it.value().toString());
                 continue;
             }
             // "-time:all=" deletes the time tags, and exiftool names itself in a packet it rewrites.
-            if (heic && (time.contains(key) || isHeicMediaData(key) || key == "XMP-x:XMPToolkit")) continue;
+            if (byExiftool && (time.contains(key) || isHeicMediaData(key) || key == "XMP-x:XMPToolkit")) continue;
             if (!b.contains(key))
                 problem(key + " is gone");
             else if (b.value(key) != it.value() && !isPointer(key))
@@ -209,13 +209,13 @@ TEST_F(RealPhotoWrite, EveryRealPhotoGetsItsDatesAndKeepsEverythingElse) {
         }
         // A photo without EXIF gets a whole new block, which must tell the truth about it.
         const bool newBlock = !a.contains("File:ExifByteOrder");
-        if (newBlock && !heic)
+        if (newBlock && !byExiftool)
             for (const char* side : {"Width", "Height"})
                 if (b.value(QStringLiteral("ExifIFD:ExifImage") + side) != a.value(QStringLiteral("File:Image") + side))
                     problem(QStringLiteral("the new block's image %1 is not the photo's").arg(side));
         for (auto it = b.begin(); it != b.end(); ++it)
             if (!a.contains(it.key()) && groupName(it.key()) != "ExifTool" && groupName(it.key()) != "Composite" &&
-                !isOwnedDate(it.key(), heic) && !(heic && time.contains(it.key())) &&
+                !isOwnedDate(it.key(), byExiftool) && !(byExiftool && time.contains(it.key())) &&
                 !(newBlock && (it.key() == "File:ExifByteOrder" || groupName(it.key()) == "IFD0" ||
                                groupName(it.key()) == "ExifIFD")))
                 problem(it.key() + " is new: " + it.value().toVariant().toString().left(80));
