@@ -292,18 +292,44 @@ std::optional<QByteArray> XmpFiles::updatedXmpPacket(const QByteArray& packet) c
     return edited;
 }
 
+namespace {
+
+// Exiv2 reads the updated photo's EXIF dates and XMP packet as they were written.
+bool readsBackAsWritten(const QByteArray& jpeg, const std::vector<std::pair<unsigned short, QByteArray>>& exifDates,
+                        const QByteArray& xmpPacket) {
+    try {
+        const auto image = openStillImage(jpeg);
+        if (!image) return false;
+        image->readMetadata();
+        image->writeXmpFromPacket(true);  // the packet as read, not the properties written anew
+        if (image->xmpPacket() != xmpPacket.toStdString()) return false;
+        for (const auto& [tag, text] : exifDates) {
+            const auto link = std::find_if(std::begin(kExifDateLinks), std::end(kExifDateLinks),
+                                           [tag = tag](const ExifDateLink& l) { return l.tag == tag; });
+            const auto it = image->exifData().findKey(Exiv2::ExifKey(link->exifKey));
+            if (it == image->exifData().end() || QByteArray::fromStdString(it->toString()).left(19) != text.left(19))
+                return false;
+        }
+        return true;
+    } catch (const Exiv2::AnyError&) {
+        return false;
+    }
+}
+
+}  // namespace
+
 QByteArray XmpFiles::updatedJpeg() {
     const auto layout = jpegLayout(bytes_);
     if (!layout) throw XmpTornPhoto("the photo's segments do not hold together");
     QByteArray tiff;
     if (!exifDates_.empty()) {
-        // A JPEG without an EXIF block gets one with the dates alone, none of its XMP.
-        static const QByteArray kNoTags("II*\0\x08\0\0\0\0\0\0\0\0\0", 14);
-        const qsizetype from = layout->exifStart + 4 + 6;
-        const QByteArray exif = layout->exifStart >= 0 ? bytes_.mid(from, layout->exifEnd - from) : kNoTags;
         std::vector<ExifDateValue> dates;
         for (const auto& [tag, text] : exifDates_) dates.push_back({tag, text});
-        if (const auto patched = exifWithDates(exif, dates))
+        const qsizetype from = layout->exifStart + 4 + 6;
+        // A JPEG without an EXIF block gets a new one, none of its XMP.
+        const auto patched = layout->exifStart >= 0 ? exifWithDates(bytes_.mid(from, layout->exifEnd - from), dates)
+                                                    : newExifBlock(bytes_, dates);
+        if (patched)
             tiff = *patched;
         else
             exifDatesWritten_ = false;
@@ -330,6 +356,12 @@ QByteArray XmpFiles::updatedJpeg() {
     xmpWritten_ = packet.has_value();
     const auto jpeg = jpegWithSegments(bytes_, placed, tiff, packet.value_or(QByteArray()));
     if (!jpeg) throw XmpError("the metadata does not fit the photo");
+    // Where Exiv2's walk could not be followed, what it reads afterwards shows whether the right
+    // segments were written.
+    if (!layout->asExiv2Reads &&
+        !readsBackAsWritten(*jpeg, exifDatesWritten_ ? exifDates_ : decltype(exifDates_){},
+                            packet ? *packet : oldPacket))
+        throw XmpError("the metadata is not where the photo's read finds it");
     return *jpeg;
 }
 

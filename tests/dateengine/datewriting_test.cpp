@@ -7,6 +7,7 @@
 #include "platform/jpegedit.h"
 #include "platform/paths.h"
 #include "platform/photorecovery.h"
+#include "platform/xmpfiles.h"
 #include "support/fixtures.h"
 #include "support/memorycard.h"
 
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <csignal>
+#include <functional>
 #include <cstdlib>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -353,10 +355,12 @@ TEST_F(DateWriting, OnePhotosFullUpdateReadsBackEverywhere) {
 
 namespace {
 
-// The tags a JPEG's EXIF write owns: the four XMP dates and the native dates reconciled with them.
-const QStringList kOwnedJpegTags{"[XMP-exif] DateTimeOriginal", "[XMP-exif] DateTimeDigitized", "[XMP-tiff] DateTime",
-                                 "[XMP-iptcCore] DateCreated", "[ExifIFD] DateTimeOriginal", "[ExifIFD] CreateDate",
-                                 "[IFD0] ModifyDate"};
+// The tags a JPEG's EXIF write owns: the four XMP dates and the native dates reconciled with them,
+// and, where a camera keeps the dates again in IFD1, its copy.
+const QStringList kWrittenJpegTags{"[XMP-exif] DateTimeOriginal", "[XMP-exif] DateTimeDigitized", "[XMP-tiff] DateTime",
+                                   "[XMP-iptcCore] DateCreated", "[ExifIFD] DateTimeOriginal", "[ExifIFD] CreateDate",
+                                   "[IFD0] ModifyDate"};
+const QStringList kOwnedJpegTags = kWrittenJpegTags + QStringList{"[IFD1] ModifyDate"};
 
 void expectOnlyOwnedDatesChanged(const QMap<QString, QString>& before, const QString& path) {
     const QMap<QString, QString> after = fixtures::metadataDump(path);
@@ -364,7 +368,7 @@ void expectOnlyOwnedDatesChanged(const QMap<QString, QString>& before, const QSt
     for (const QString& tag : fixtures::changedTags(before, after))
         EXPECT_TRUE(kOwnedJpegTags.contains(tag)) << tag.toStdString() << ": " << before.value(tag).toStdString()
                                                   << " -> " << after.value(tag).toStdString();
-    for (const QString& tag : kOwnedJpegTags) EXPECT_EQ(after.value(tag), kDate) << tag.toStdString();
+    for (const QString& tag : kWrittenJpegTags) EXPECT_EQ(after.value(tag), kDate) << tag.toStdString();
 }
 
 struct stat statOf(const QString& path) {
@@ -772,30 +776,42 @@ bool writeFile(const QString& path, const QByteArray& bytes) {
 
 }  // namespace
 
-// A real camera's maker note, whose offsets readers adjust, reads the same after the write,
-// also where the EXIF block has to take dates it lacked.
+// A real camera's maker note, whose offsets readers adjust or which holds a tag twice, reads the
+// same after the write, also where the EXIF block has to take dates it lacked.
 TEST_F(DateWriting, ARealCameraPhotoKeepsItsMakerNote) {
-    const QString camera = fixtures::cameraPhotoPath();
-    if (!QFileInfo::exists(camera)) GTEST_SKIP() << "no camera photo at " << camera.toStdString();
+    const struct {
+        QString path;
+        const char* makerNoteTag;
+    } cameras[] = {
+        {fixtures::cameraPhotoPath(), "[Canon] CanonFirmwareVersion"},
+        {fixtures::realPhotoPath("canon-powershot-g2.jpg"), "[Canon] CanonFirmwareVersion"},
+        {fixtures::realPhotoPath("nikon-d1x.jpg"), "[Nikon] LensFStops"},
+        {fixtures::realPhotoPath("olympus-e-10.jpg"), "[Olympus] SpecialMode"},
+    };
     useRealExiftool();
-    for (const QStringList& removed : {QStringList{}, QStringList{"-IFD0:ModifyDate=", "-ExifIFD:DateTimeOriginal="}}) {
-        SCOPED_TRACE(removed.join(' ').toStdString());
-        const QString p = photo("IMG_0001.JPG");
-        QFile::remove(p);
-        ASSERT_TRUE(QFile::copy(camera, p));
-        ASSERT_TRUE(QFile::setPermissions(p, QFile::ReadOwner | QFile::WriteOwner));
-        if (!removed.isEmpty()) ASSERT_TRUE(fixtures::runExiftool(p, removed));
-        const auto before = fixtures::metadataDump(p);
-        ASSERT_TRUE(before.contains("[Canon] CanonFirmwareVersion"));
-        ASSERT_EQ(updateexiftooldatenonstore(p, kDate, 1), WriteResult::Written);
-        expectOnlyOwnedDatesChanged(before, p);
-        EXPECT_FALSE(fixtures::exiftoolTag(p, "ExifTool:Warning").value_or("").contains("maker notes offsets"));
-        EXPECT_EQ(QDir(photos).entryList(QDir::Files | QDir::Hidden), QStringList{"IMG_0001.JPG"});
+    for (const auto& camera : cameras) {
+        if (!QFileInfo::exists(camera.path)) GTEST_SKIP() << "no camera photo at " << camera.path.toStdString();
+        for (const QStringList& removed : {QStringList{}, QStringList{"-IFD0:ModifyDate=", "-ExifIFD:DateTimeOriginal="}}) {
+            SCOPED_TRACE((QFileInfo(camera.path).fileName() + " " + removed.join(' ')).toStdString());
+            const QString p = photo("IMG_0001.JPG");
+            QFile::remove(p);
+            ASSERT_TRUE(QFile::copy(camera.path, p));
+            ASSERT_TRUE(QFile::setPermissions(p, QFile::ReadOwner | QFile::WriteOwner));
+            if (!removed.isEmpty()) {
+                ASSERT_TRUE(fixtures::runExiftool(p, removed));
+            }
+            const auto before = fixtures::metadataDump(p);
+            ASSERT_TRUE(before.contains(camera.makerNoteTag));
+            ASSERT_EQ(updateexiftooldatenonstore(p, kDate, 1), WriteResult::Written);
+            expectOnlyOwnedDatesChanged(before, p);
+            EXPECT_FALSE(fixtures::exiftoolTag(p, "ExifTool:Warning").value_or("").contains("maker notes offsets"));
+            EXPECT_EQ(QDir(photos).entryList(QDir::Files | QDir::Hidden), QStringList{"IMG_0001.JPG"});
+        }
     }
 }
 
 // A JPEG with XMP and no EXIF: its packet keeps its text (empty properties too) and its length,
-// and the EXIF block it gets holds the dates alone.
+// and the EXIF block it gets holds the dates and what the picture itself says, none of its XMP.
 TEST_F(DateWriting, AnXmpOnlyJpegKeepsItsPacketAndGainsNothingButDates) {
     useRealExiftool();
     const QString p = photo("xmp only.jpg");
@@ -816,15 +832,19 @@ TEST_F(DateWriting, AnXmpOnlyJpegKeepsItsPacketAndGainsNothingButDates) {
     ASSERT_EQ(updateexiftooldatenonstore(p, kDate, 1), WriteResult::Written);
     const auto after = fixtures::metadataDump(p);
     for (const QString& tag : fixtures::changedTags(before, after))
-        EXPECT_TRUE(kOwnedJpegTags.contains(tag)) << tag.toStdString() << " -> " << after.value(tag).toStdString();
+        EXPECT_TRUE(kOwnedJpegTags.contains(tag) || tag.startsWith("[IFD0]") || tag.startsWith("[ExifIFD]") ||
+                    tag == "[File] ExifByteOrder")
+            << tag.toStdString() << " -> " << after.value(tag).toStdString();
+    EXPECT_EQ(fixtures::exiftoolTag(p, "Validate"), QString("OK"));
     const QByteArray now = contents(p);
     EXPECT_TRUE(now.contains("xmp:Label=\"\"")) << "an empty property was dropped";
     EXPECT_TRUE(now.contains("<photoshop:Instructions></photoshop:Instructions>"));
     EXPECT_TRUE(now.contains("xmp:CreatorTool=\"Scanner 2\""));
     EXPECT_EQ(fixtures::exiftoolTag(p, "XMP-exif:DateTimeOriginal"), kDate);
     EXPECT_EQ(fixtures::exiftoolTag(p, "EXIF:CreateDate"), kDate);
-    EXPECT_FALSE(fixtures::exiftoolTag(p, "EXIF:ExifImageWidth"));
-    // The packet took the change within its padding; the date-only EXIF block is all that grew.
+    EXPECT_EQ(fixtures::exiftoolTag(p, "EXIF:ExifImageWidth"), QString("64"));
+    EXPECT_EQ(fixtures::exiftoolTag(p, "EXIF:ExifImageHeight"), QString("48"));
+    // The packet took the change within its padding; the new EXIF block is all that grew.
     const qint64 exifSegment = qint64(now.indexOf("http://ns.adobe.com/xap/1.0/")) - 4 - 2;
     EXPECT_EQ(QFileInfo(p).size() - exifSegment, size);
 }
@@ -981,13 +1001,30 @@ QStringList validationWarnings(const QString& path) {
     return warnings;
 }
 
-void expectPictureAndTagsKept(const QString& p, const QStringList& tags, const QList<QByteArray>& pictures) {
+// A photo that had no EXIF block gains a whole one: its tags are new, and nothing else.
+void expectPictureAndTagsKept(const QString& p, const QStringList& tags, const QList<QByteArray>& pictures,
+                              bool exifBlockMade = false) {
     const QStringList after = unownedTagLines(p);
     for (const QString& line : tags)
         if (!after.contains(line)) ADD_FAILURE() << "lost or changed: " << line.toStdString();
     for (const QString& line : after)
-        if (!tags.contains(line)) ADD_FAILURE() << "new or changed: " << line.toStdString();
+        if (!tags.contains(line) && !(exifBlockMade && (line.startsWith("[IFD0]") || line.startsWith("[ExifIFD]"))))
+            ADD_FAILURE() << "new or changed: " << line.toStdString();
     EXPECT_EQ(embeddedPictures(p), pictures);
+}
+
+QByteArray jpegSegment(char marker, const QByteArray& payload) {
+    const int length = int(payload.size()) + 2;
+    return QByteArray("\xff", 1) + marker + char(length >> 8) + char(length & 0xff) + payload;
+}
+
+// The photo's first segment of the marker taken out.
+QByteArray takeSegment(QByteArray& jpeg, char marker) {
+    const qsizetype at = jpeg.indexOf(QByteArray("\xff", 1) + marker);
+    const qsizetype length = (qsizetype(uchar(jpeg[at + 2])) << 8) | uchar(jpeg[at + 3]);
+    const QByteArray segment = jpeg.mid(at, length + 2);
+    jpeg.remove(at, length + 2);
+    return segment;
 }
 
 }  // namespace
@@ -1022,12 +1059,10 @@ TEST_F(DateWriting, RealPhotosChangeOnlyInTheirDates) {
         const bool hadExif = fixtures::exiftoolTag(p, "EXIF:ExifVersion").has_value();
 
         ASSERT_EQ(updateexiftooldatenonstore(p, kDate, 1), WriteResult::Written);
-        expectPictureAndTagsKept(p, tags, pictures);
+        expectPictureAndTagsKept(p, tags, pictures, !hadExif);
         const auto dump = fixtures::metadataDump(p);
-        for (const QString& tag : kOwnedJpegTags) EXPECT_EQ(dump.value(tag), kDate) << tag.toStdString();
-        // A block made anew for a photo without one is the EXIF writer's to make valid.
-        if (hadExif)
-            for (const QString& w : validationWarnings(p)) EXPECT_TRUE(warnings.contains(w)) << "new: " << w.toStdString();
+        for (const QString& tag : kWrittenJpegTags) EXPECT_EQ(dump.value(tag), kDate) << tag.toStdString();
+        for (const QString& w : validationWarnings(p)) EXPECT_TRUE(warnings.contains(w)) << "new: " << w.toStdString();
         ASSERT_TRUE(getfiledate(p, "pic"));
         EXPECT_EQ(filedates.exifdate, (DateValue{2021, 6, 1, 12, 0, 0}));
         EXPECT_EQ(filedates.exiftest, "good");
@@ -1106,7 +1141,9 @@ TEST_F(DateWriting, WhatWouldMoveAPictureIsLeftAsItWas) {
         QFile::remove(p);
         ASSERT_TRUE(QFile::copy(fixtures::realPhotoPath(c.photo), p));
         ASSERT_TRUE(QFile::setPermissions(p, QFile::ReadOwner | QFile::WriteOwner));
-        if (!c.removed.isEmpty()) ASSERT_TRUE(fixtures::runExiftool(p, c.removed));
+        if (!c.removed.isEmpty()) {
+            ASSERT_TRUE(fixtures::runExiftool(p, c.removed));
+        }
         const QByteArray bytes = withSegmentAfter(contents(p), c.after, segment);
         ASSERT_FALSE(bytes.isEmpty());
         ASSERT_TRUE(writeFile(p, bytes));
@@ -1130,5 +1167,160 @@ TEST_F(DateWriting, WhatWouldMoveAPictureIsLeftAsItWas) {
         }
         EXPECT_NE(writeResultText(c.result), writeResultText(WriteResult::Written));
         EXPECT_NE(writeResultText(c.result), writeResultText(WriteResult::ExifDatesKept));
+    }
+}
+
+// Where the date read never looks (an EXIF block in another kind of segment, segments after the
+// point where the read stops), the writer does not look either: what is read afterwards is what
+// was written, and the bytes the read passes by stay as they were. Where the read's walk is not
+// followed here, what it reads afterwards is checked.
+TEST_F(DateWriting, TheWriterTakesTheSegmentsTheReadTakes) {
+    useRealExiftool();
+    const QByteArray sixEmptyComments = jpegSegment('\xfe', {}).repeated(6);  // the read stops after them
+    const QByteArray packet = "<?xpacket begin=\"\xef\xbb\xbf\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
+                              "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                              "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+                              "rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:format>image/jpeg"
+                              "</dc:format></rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>";
+    const QByteArray xmpSegment = jpegSegment('\xe1', QByteArray("http://ns.adobe.com/xap/1.0/", 29) + packet);
+    // An IPTC block split in two: the read joins them before it judges them.
+    const auto split = [](const QByteArray& photoshop) {
+        const QByteArray header("Photoshop 3.0", 14), data = photoshop.mid(4 + 14);
+        return jpegSegment('\xed', header + data.left(data.size() / 2)) + jpegSegment('\xed', header + data.mid(data.size() / 2));
+    };
+    struct Case {
+        const char* name;
+        std::function<QByteArray(const QByteArray& exif, const QByteArray& photoshop)> segments;  // after SOI and JFIF
+        QByteArray passedBy;  // bytes the read does not take, kept
+    };
+    const QByteArray exifInAppFive = "the EXIF segment as an APP5 one";
+    const Case cases[] = {
+        {"EXIF in an APP5 segment of the JPEG extensions",
+         [](const QByteArray& exif, const QByteArray&) { return QByteArray(exif).replace(1, 1, "\xf5"); }, exifInAppFive},
+        {"EXIF after the read stops", [&](const QByteArray& exif, const QByteArray&) { return sixEmptyComments + exif; }, {}},
+        {"XMP after the read stops",
+         [&](const QByteArray& exif, const QByteArray&) { return exif + sixEmptyComments + xmpSegment; }, xmpSegment},
+        {"a marker without a length before the EXIF",
+         [](const QByteArray& exif, const QByteArray&) { return QByteArray("\xff\xd0", 2) + exif; }, {}},
+        {"an IPTC block in two segments", [&](const QByteArray& exif, const QByteArray& photoshop) { return split(photoshop) + exif; }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString p = photo("crafted.jpg");
+        ASSERT_TRUE(fixtures::makeJpegWithExif(p, "2001:01:01 00:00:00", "2001:01:01 00:00:00"));
+        ASSERT_TRUE(fixtures::runExiftool(p, {"-IPTC:Keywords=harbour"}));
+        QByteArray jpeg = contents(p);
+        const QByteArray exif = takeSegment(jpeg, '\xe1'), photoshop = takeSegment(jpeg, '\xed');
+        const qsizetype afterJfif = 4 + ((qsizetype(uchar(jpeg[4])) << 8) | uchar(jpeg[5]));
+        const QByteArray segments = c.segments(exif, photoshop);
+        jpeg.insert(afterJfif, segments);
+        ASSERT_TRUE(writeFile(p, jpeg));
+        const QByteArray passedBy = c.passedBy == exifInAppFive ? segments : c.passedBy;
+
+        ASSERT_EQ(updateexiftooldatenonstore(p, kDate, 1), WriteResult::Written);
+        const auto read = readfiledates(p);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->exiftest, "good");
+        EXPECT_EQ(read->exifdate, sqldatetodate(kDate));
+        EXPECT_TRUE(contents(p).contains(passedBy));
+        XmpFiles files(p, kXmpUnknownFormat, 0);
+        XmpMeta meta;
+        files.getXmp(meta);
+        EXPECT_EQ(meta.property(kXmpNsExif, "DateTimeOriginal"), QString("2021-06-01T12:00:00"));
+        // The toolkit's route wrote it: exiftool would have named itself in the packet.
+        EXPECT_FALSE(fixtures::exiftoolTag(p, "XMP-x:XMPToolkit").value_or("").contains("ExifTool"));
+        QFile::remove(p);
+    }
+}
+
+// A whole photo with stray bytes between two segments (a segment's marker lost) is written like
+// any other; one cut short in the middle of a segment is still refused.
+TEST_F(DateWriting, StrayBytesBetweenSegmentsAreSkipped) {
+    useRealExiftool();
+    const QString p = photo("stray.jpg");
+    ASSERT_TRUE(fixtures::makeJpegWithExif(p, "2001:01:01 00:00:00", "2001:01:01 00:00:00"));
+    QByteArray jpeg = contents(p);
+    const qsizetype quantisation = jpeg.indexOf(QByteArray("\xff\xdb", 2));
+    jpeg.insert(quantisation, QByteArray("\x00\x0e" "Adobe\x00\x64\x80\x00\x00\x00\x01", 14));
+    ASSERT_TRUE(writeFile(p, jpeg));
+    const QImage picture(p);
+    ASSERT_FALSE(picture.isNull());
+    const auto before = fixtures::metadataDump(p);
+    ASSERT_EQ(updateexiftooldatenonstore(p, kDate, 1), WriteResult::Written);
+    expectOnlyOwnedDatesChanged(before, p);
+    EXPECT_EQ(QImage(p), picture);
+    ASSERT_TRUE(getfiledate(p));
+    EXPECT_EQ(filedates.exifdate, sqldatetodate(kDate));
+    EXPECT_TRUE(calls().isEmpty());
+}
+
+// A JPEG without EXIF gets a block a validator takes as whole, each of its tags told by the photo
+// itself, and moves nothing a second picture's offsets count on.
+TEST_F(DateWriting, ANewExifBlockHoldsWhatTheFrameSaysAndValidates) {
+    useRealExiftool();
+    const struct {
+        const char* photo;
+        QStringList made;  // exiftool arguments that make it a JPEG without EXIF
+        QString colourSpace;
+    } cases[] = {
+        {"sony-fd100-no-exif.jpg", {}, "sRGB"},
+        {"apple-iphone-13-pro.jpg", {"-EXIF:all="}, "Uncalibrated"},  // a Display P3 profile of its own
+    };
+    const auto binary = [](const QString& path, const char* tag) {
+        QProcess p;
+        p.start("exiftool", {"-b", QString("-") + tag, path});
+        p.waitForFinished(60000);
+        return p.readAllStandardOutput();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.photo);
+        const QString p = photo("IMG_0002.JPG");
+        QFile::remove(p);
+        ASSERT_TRUE(QFile::copy(fixtures::realPhotoPath(c.photo), p));
+        ASSERT_TRUE(QFile::setPermissions(p, QFile::ReadOwner | QFile::WriteOwner));
+        if (!c.made.isEmpty()) {
+            ASSERT_TRUE(fixtures::runExiftool(p, c.made));
+        }
+        ASSERT_FALSE(fixtures::exiftoolTag(p, "EXIF:ExifVersion"));
+        const QByteArray secondPicture = binary(p, "MPImage2");
+        const auto validation = fixtures::exiftoolTag(p, "Validate");
+        const QImage picture(p);
+
+        ASSERT_EQ(updateexiftooldatenonstore(p, kDate, 1), WriteResult::Written);
+        EXPECT_EQ(fixtures::exiftoolTag(p, "Validate"), validation);
+        EXPECT_EQ(binary(p, "MPImage2"), secondPicture);
+        EXPECT_EQ(QImage(p), picture);
+        EXPECT_EQ(fixtures::exiftoolTag(p, "ExifIFD:ExifImageWidth"), QString::number(picture.width()));
+        EXPECT_EQ(fixtures::exiftoolTag(p, "ExifIFD:ExifImageHeight"), QString::number(picture.height()));
+        EXPECT_EQ(fixtures::exiftoolTag(p, "ExifIFD:ColorSpace"), c.colourSpace);
+        // JFIF's density where it gives one, EXIF's 72 dpi where it gives an aspect ratio only.
+        const QString jfifUnit = fixtures::exiftoolTag(p, "JFIF:ResolutionUnit").value_or("None");
+        EXPECT_EQ(fixtures::exiftoolTag(p, "IFD0:XResolution"),
+                  jfifUnit == "None" ? QString("72") : fixtures::exiftoolTag(p, "JFIF:XResolution"));
+        EXPECT_EQ(fixtures::exiftoolTag(p, "IFD0:ResolutionUnit"), jfifUnit == "cm" ? QString("cm") : QString("inches"));
+        EXPECT_EQ(fixtures::exiftoolTag(p, "ExifIFD:CreateDate"), kDate);
+    }
+}
+
+// A camera whose maker note addresses its preview beyond the EXIF segment: a date the block
+// lacks would make the block longer and move the preview, so the EXIF dates are left as they
+// were, byte for byte, and the result says so.
+TEST_F(DateWriting, AnExifBlockThatPointsPastItsEndIsNeverLengthened) {
+    useRealExiftool();
+    const auto exifSegment = [](const QByteArray& jpeg) {
+        const qsizetype at = jpeg.indexOf(QByteArray("Exif\0\0", 6)) - 4;
+        return jpeg.mid(at, ((qsizetype(uchar(jpeg[at + 2])) << 8) | uchar(jpeg[at + 3])) + 2);
+    };
+    for (const char* camera : {"minolta-dimage-s404.jpg", "minolta-dimage-7hi.jpg", "sony-slt-a55v.jpg"}) {
+        SCOPED_TRACE(camera);
+        const QString p = photo("PICT0001.JPG");
+        QFile::remove(p);
+        ASSERT_TRUE(QFile::copy(fixtures::realPhotoPath(camera), p));
+        ASSERT_TRUE(QFile::setPermissions(p, QFile::ReadOwner | QFile::WriteOwner));
+        ASSERT_TRUE(fixtures::runExiftool(p, {"-ExifIFD:CreateDate="}));
+        const QByteArray before = exifSegment(contents(p));
+        EXPECT_EQ(updateexiftooldatenonstore(p, kDate, 1), WriteResult::ExifDatesKept);
+        EXPECT_EQ(exifSegment(contents(p)), before);
+        EXPECT_EQ(fixtures::exiftoolTag(p, "XMP-exif:DateTimeOriginal"), kDate);
     }
 }
