@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -98,6 +99,49 @@ TEST(Manual, ThePdfHoldsEverySectionOfItsSourceWithItsScreenshots) {
             for (int x = 0; x < page.width(); ++x)
                 if (qGray(page.pixel(x, y)) < 128) ++ink;
         EXPECT_GT(ink, page.width() * page.height() / 200) << f.toStdString();
+    }
+}
+
+// A build step runs with the build's temporary folder and leaves nothing in it, also when it
+// fails partway.
+TEST(Manual, TheBuilderLeavesNothingInItsTemporaryFolder) {
+    const QString builder = binaryDir() + "/bin/tarvolen_makemanual";
+    if (binaryDir().isEmpty() || !QFileInfo(builder).isExecutable()) GTEST_SKIP() << "needs the manual builder";
+    const QString exiftool = QStandardPaths::findExecutable("exiftool");
+    ASSERT_FALSE(exiftool.isEmpty());
+    QTemporaryDir work;
+    const QString tmp = work.filePath("tmp");
+    ASSERT_TRUE(QDir().mkpath(tmp));
+    const QString source = work.filePath("manual.md");
+    struct Case {
+        const char* what;
+        QByteArray markdown;
+        bool builds;
+    };
+    const Case cases[] = {
+        {"a manual", "# Help\n\nSome words.\n\n![The About window](shot:about)\n", true},
+        {"a screenshot it has not got", "# Help\n\n![Nothing](shot:nothing)\n", false},
+    };
+    for (const Case& c : cases) {
+        QFile f(source);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.markdown);
+        f.close();
+        const QString pdf = work.filePath("out.pdf");
+        QFile::remove(pdf);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TMPDIR", tmp);
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(builder, {source, pdf, exiftool});
+        ASSERT_TRUE(p.waitForFinished(120000)) << c.what;
+        const QString out = QString::fromUtf8(p.readAll());
+        EXPECT_EQ(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, c.builds) << c.what << ": " << out.toStdString();
+        EXPECT_EQ(QFileInfo(pdf).isFile() && QFileInfo(pdf).size() > 0, c.builds) << c.what;
+        EXPECT_EQ(QDir(tmp).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), QStringList{})
+            << c.what;
     }
 }
 

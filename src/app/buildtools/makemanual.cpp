@@ -31,10 +31,18 @@
 
 namespace {
 
+// The home the window runs in; removed on the way out, as _exit runs no destructor.
+QTemporaryDir* scratchHome = nullptr;
+
+[[noreturn]] void leave(int status) {
+    std::fflush(nullptr);
+    if (scratchHome) scratchHome->remove();
+    _exit(status);
+}
+
 [[noreturn]] void fail(const QString& why) {
     std::fprintf(stderr, "makemanual: %s\n", qPrintable(why));
-    std::fflush(stderr);
-    _exit(1);
+    leave(1);
 }
 
 void settle() {
@@ -168,9 +176,12 @@ int main(int argc, char** argv) {
     // A home of its own: the window's opening makes its folders and reads settings there.
     QTemporaryDir home;
     if (!home.isValid()) fail("no temporary folder");
+    scratchHome = &home;
     for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
         qputenv(name, (home.path() + "/" + name).toUtf8());
     QDir().mkpath(home.path() + "/HOME/Pictures");
+    // Qt's runtime folder too, which it would otherwise make in the temporary folder.
+    qputenv("XDG_RUNTIME_DIR", home.path().toUtf8());
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
 
@@ -263,7 +274,6 @@ int main(int argc, char** argv) {
     }
     keepHeadingsWithTheirText(doc);
     doc.print(&pdf);
-    std::fflush(nullptr);
     // The window and its helpers are left as they are; nothing of them needs tearing down.
-    _exit(0);
+    leave(0);
 }
