@@ -109,7 +109,7 @@ void UpdateRun::emptyRunLists() {
 
 void UpdateRun::showStarting() {
     w.ProgressWheel1->setVisible(true);
-    progresswindow& progress = progresswindow::instance();
+    progresswindow& progress = progresswindow::forRun();
     progress.statustext->setText(QStringLiteral("Starting Date Changing Engine ..."));
     progress.Show();
 }
@@ -146,7 +146,7 @@ void UpdateRun::start() {
     w.backupcopies = 0;
 
     w.filelisting->setEnabled(false);
-    progresswindow& progress = progresswindow::instance();
+    progresswindow& progress = progresswindow::forRun();
     for (QProgressBar* bar : progress.bars()) bar->setValue(0);
     progress.closebtn->hide();
     w.filelisting->hide();
