@@ -148,22 +148,36 @@ std::map<QString, std::function<QImage()>> screenshots(mainmodule& w) {
     };
 }
 
-// A heading whose following block would not end on the heading's page starts a new page.
-void keepHeadingsWithTheirText(QTextDocument& doc) {
+// A heading stays with the block after it, a screenshot with its caption.
+bool keptWithNext(const QTextBlock& block) {
+    if (block.blockFormat().headingLevel() > 0) return true;
+    for (auto it = block.begin(); !it.atEnd(); ++it)
+        if (it.fragment().charFormat().isImageFormat()) return true;
+    return false;
+}
+
+// Blocks kept with the next one, and the block that ends them, start a new page together where
+// they would not end on the page they start on: unless the last is long text, which may run on.
+void keepTogether(QTextDocument& doc) {
     const qreal pageHeight = doc.pageSize().height();
     const auto pageOf = [pageHeight](qreal y) { return int(y / pageHeight); };
-    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
-        if (block.blockFormat().headingLevel() == 0 || !block.next().isValid()) continue;
-        QAbstractTextDocumentLayout* layout = doc.documentLayout();
-        layout->documentSize();  // lays the whole document out again after the last change
-        const QRectF heading = layout->blockBoundingRect(block);
-        const QRectF next = layout->blockBoundingRect(block.next());
-        if (pageOf(next.bottom()) == pageOf(heading.top()) || next.height() >= pageHeight / 2) continue;
-        QTextBlockFormat format = block.blockFormat();
-        format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-        QTextCursor(block).setBlockFormat(format);
+    QAbstractTextDocumentLayout* layout = doc.documentLayout();
+    for (QTextBlock first = doc.begin(); first.isValid();) {
+        QTextBlock last = first;
+        while (keptWithNext(last) && last.next().isValid()) last = last.next();
+        if (last != first) {
+            layout->documentSize();  // lays the whole document out again after the last change
+            const qreal top = layout->blockBoundingRect(first).top();
+            const QRectF end = layout->blockBoundingRect(last);
+            if (pageOf(end.bottom()) != pageOf(top) && end.height() < pageHeight / 2 && end.bottom() - top < pageHeight) {
+                QTextBlockFormat format = first.blockFormat();
+                format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+                QTextCursor(first).setBlockFormat(format);
+            }
+        }
+        first = last.next();
     }
-    doc.documentLayout()->documentSize();
+    layout->documentSize();
 }
 
 }  // namespace
@@ -272,7 +286,7 @@ int main(int argc, char** argv) {
         cursor.insertBlock(block, text);
         cursor.insertText(captions[i]);
     }
-    keepHeadingsWithTheirText(doc);
+    keepTogether(doc);
     doc.print(&pdf);
     // The window and its helpers are left as they are; nothing of them needs tearing down.
     leave(0);
