@@ -1,7 +1,9 @@
 // The performance goals, each measured beside its peer in the same round, on camera-like photos
 // (a 12 MP JPEG of about 8 MB with a maker note, XMP, IPTC, ICC and a thumbnail; a 3 MB 12 MP
-// HEIC without a stored thumbnail). Google Benchmark repeats every benchmark (five rounds by
-// default, interleaved at random); a table of the medians closes the output:
+// HEIC without a stored thumbnail, made here) and on a real phone's HEIC (a 12 MP grid of tiles
+// with its EXIF and XMP, from the shared fixtures). Google Benchmark repeats every benchmark
+// (five rounds by default, interleaved at random); a table of the medians of the rounds, with
+// the lowest and highest beside them, closes the output:
 //   build/bin/bench_goals            (or --benchmark_filter=... for some of them)
 // The screenful and the scroll run in a child process each, so that no decode they queue runs
 // into the next benchmark; the start-up starts the program and a bare window as children.
@@ -29,6 +31,7 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
@@ -36,6 +39,7 @@
 #include <functional>
 #include <map>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -61,6 +65,13 @@ const QString& madeOnce(const char* name, const std::function<bool(const QString
 
 const QString& cameraJpeg() { return madeOnce("camera.jpg", fixtures::makeCameraJpeg); }
 const QString& cameraHeic() { return madeOnce("camera.heic", fixtures::makeCameraHeic); }
+// A phone's own HEIC, copied so that the runs may write it.
+const QString& phoneHeic() {
+    return madeOnce("phone.heic", [](const QString& p) {
+        return QFile::copy(fixtures::realPhotoPath(QStringLiteral("apple-iphone-13-pro.heic")), p) &&
+               QFile::setPermissions(p, QFile::ReadOwner | QFile::WriteOwner);
+    });
+}
 
 // A folder of count copies of a photo: hard links where the photos are only read, real copies
 // where a run writes them.
@@ -169,6 +180,7 @@ void BM_RunOwnTime(benchmark::State& state) {
     // little in the figure per photo; one worker with the switch off.
     const int rows = four ? 40 : 20;
     const QStringList heics = photosIn(folderOf(cameraHeic(), rows, true));
+    const QStringList phones = photosIn(folderOf(phoneHeic(), rows, true));
     const QStringList jpegs = photosIn(folderOf(cameraJpeg(), rows, true));
     const std::string tag = four ? "four_workers" : "one_worker";
     // Timed as a later run of the program is, each worker's exiftool having written before: an
@@ -178,23 +190,67 @@ void BM_RunOwnTime(benchmark::State& state) {
     for (auto _ : state) {
         if (four) runToEnd(w, warmUp, true);
         record(state, "run_heic_own_ms_" + tag, ownPerPhoto(w, heics, four));
+        record(state, "run_phone_heic_own_ms_" + tag, ownPerPhoto(w, phones, four));
         record(state, "run_jpeg_own_ms_" + tag, ownPerPhoto(w, jpegs, four));
     }
     w.clearlist();
 }
 BENCHMARK(BM_RunOwnTime)->Arg(1)->Arg(4)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A run of one photo: the HEIC's write includes whatever starts its worker's exiftool, once
-// with the exiftools kept from an earlier run and once as in the program's first run, with none.
+// Each photo's own time in a one-worker run: the time from one row's start to the next, seen by
+// a thread of its own (the main thread sleeps in the progress ticks), less the designed pauses.
+// The first photo's time counts from the run's start, so that whatever starts its worker's
+// exiftool shows in it. The last photo has no next row and is left out.
+std::vector<double> ownPerRow(mainmodule& w, const QStringList& paths, const std::function<void()>& listed = {}) {
+    static int round = 0;
+    bench::listPhotos(w, paths, ++round);
+    if (listed) listed();
+    std::vector<Clock::time_point> starts;
+    std::atomic<bool> stop{false};
+    const QString before = w.cfilename.get();
+    const auto runStart = Clock::now();
+    std::thread watch([&] {
+        QString last = before;
+        while (!stop) {
+            const QString name = w.cfilename.get();
+            if (name != last && !name.isEmpty()) starts.push_back(Clock::now());
+            last = name;
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+    });
+    bench::runToEnd(w, false);
+    stop = true;
+    watch.join();
+    if (!w.faillist.get().isEmpty() || starts.size() != std::size_t(paths.size())) std::abort();
+    using ms = std::chrono::duration<double, std::milli>;
+    const double perPhoto =
+        ms(pauses::beforeExifWrite + pauses::afterExifWorker1 + 2 * pauses::afterFileDate).count();
+    std::vector<double> own{ms(starts[1] - runStart).count() - ms(pauses::afterSnapshot).count() - perPhoto};
+    for (std::size_t i = 1; i + 1 < starts.size(); ++i) own.push_back(ms(starts[i + 1] - starts[i]).count() - perPhoto);
+    return own;
+}
+
+// The first photo of a run of many beside the later ones of that run: the HEIC's includes
+// whatever starts its worker's exiftool, with the exiftools kept from an earlier run, and as in
+// the program's first run, with none.
 void BM_FirstHeicWrite(benchmark::State& state) {
     mainmodule& w = goalsWindow();
     pauses::setScale(1);
-    const QStringList heic = photosIn(folderOf(cameraHeic(), 1, true));
-    const QStringList jpeg = photosIn(folderOf(cameraJpeg(), 1, true));
+    constexpr int rows = 8;
+    const QStringList heic = photosIn(folderOf(cameraHeic(), rows, true));
+    const QStringList phone = photosIn(folderOf(phoneHeic(), rows, true));
+    const QStringList jpeg = photosIn(folderOf(cameraJpeg(), rows, true));
+    const auto firstAndLater = [&](const std::string& name, const QStringList& paths, const std::function<void()>& listed) {
+        const std::vector<double> own = ownPerRow(w, paths, listed);
+        record(state, "first_" + name + "_ms", own.front());
+        record(state, "later_" + name + "_ms", median(std::vector<double>(own.begin() + 1, own.end())));
+    };
     for (auto _ : state) {
-        record(state, "first_heic_write_ms", ownPerPhoto(w, heic, false));
-        record(state, "first_jpeg_write_ms", ownPerPhoto(w, jpeg, false));
-        record(state, "first_heic_write_fresh_ms", ownPerPhoto(w, heic, false, endAllExiftools));
+        firstAndLater("heic_write", heic, {});
+        firstAndLater("phone_heic_write", phone, {});
+        firstAndLater("jpeg_write", jpeg, {});
+        firstAndLater("heic_write_fresh", heic, endAllExiftools);
+        firstAndLater("phone_heic_write_fresh", phone, endAllExiftools);
     }
     w.clearlist();
 }
@@ -224,39 +280,39 @@ void BM_CameraJpegRead(benchmark::State& state) {
 }
 BENCHMARK(BM_CameraJpegRead)->Iterations(400)->Unit(benchmark::kMicrosecond);
 
-// The loader's own cost per photo ("Load Folders" into an empty list, thumbnails off), with the
-// loading pauses slept (and taken off the wall time) or not slept.
+// The loader's own cost per photo ("Load Folders" into an empty list, thumbnails off), in us,
+// with the loading pauses slept (and taken off the wall time) or not slept.
+double loaderOwnPerPhoto(mainmodule& w, int count) {
+    const QString folder = folderOf(smallJpeg(), count, false);
+    userDialogs().pickFolder = [folder](QWidget*, const QString&) { return std::optional<QString>(folder); };
+    w.clearlist();
+    const auto paused = pauses::totalPaused();
+    const auto start = Clock::now();
+    w.loadfolders();
+    fixtures::waitForLoad(w);
+    const double own = msSince(start) - std::chrono::duration<double, std::milli>(pauses::totalPaused() - paused).count();
+    if (w.filelisting->RowCount() != count) std::abort();
+    return own / count * 1e3;
+}
+
+// 1,000 and 10,000 rows in each round, and their ratio in that round. Slept, 10,000 rows take
+// a minute of pauses.
 void BM_LoaderCost(benchmark::State& state) {
     mainmodule& w = goalsWindow();
-    const int count = int(state.range(0));
-    const bool sleeping = state.range(1) != 0;
-    const QString folder = folderOf(smallJpeg(), count, false);
+    const bool sleeping = state.range(0) != 0;
+    const std::string tag = sleeping ? "slept" : "unslept";
     w.loadpreviewcheck->setValue(false);
-    userDialogs().pickFolder = [folder](QWidget*, const QString&) { return std::optional<QString>(folder); };
     pauses::setScale(sleeping ? 1 : 0);
-    double own = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        w.clearlist();
-        state.ResumeTiming();
-        const auto paused = pauses::totalPaused();
-        const auto start = Clock::now();
-        w.loadfolders();
-        fixtures::waitForLoad(w);
-        own += msSince(start) - std::chrono::duration<double, std::milli>(pauses::totalPaused() - paused).count();
-        if (w.filelisting->RowCount() != count) {
-            state.SkipWithError("not every photo was listed");
-            break;
-        }
+        const double small = loaderOwnPerPhoto(w, 1000), large = loaderOwnPerPhoto(w, 10000);
+        record(state, "loader_us_1000_" + tag, small);
+        record(state, "loader_us_10000_" + tag, large);
+        record(state, "loader_ratio_" + tag, large / small);
     }
     pauses::setScale(1);
     w.clearlist();
-    record(state, QString("loader_us_%1_%2").arg(count).arg(sleeping ? "slept" : "unslept").toStdString(),
-           own / double(state.iterations()) / count * 1e3);
 }
-BENCHMARK(BM_LoaderCost)->Args({1000, 0})->Args({10000, 0})->Iterations(2)->Unit(benchmark::kMillisecond);
-// Slept, 10,000 rows take a minute of pauses: one round.
-BENCHMARK(BM_LoaderCost)->Args({1000, 1})->Args({10000, 1})->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoaderCost)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---- Thumbnails, in a child process each ----
 
@@ -301,15 +357,16 @@ mainmodule& windowWithThumbnailsOf(const QString& folder) {
     return w;
 }
 
-// Child: loads the folder with thumbnails on and paints a screenful; prints how far the memory
-// high-water mark rose (MB) and the most the decodes reserved together (MB).
+// Child: loads the folder with thumbnails on and paints a screenful; prints the process's memory
+// high-water mark (MB), how far the paint raised it (MB), and the most the decodes reserved
+// together (MB).
 int screenfulChild(const QString& folder) {
     mainmodule& w = windowWithThumbnailsOf(folder);
     const long before = maxRssKiB();
     w.filelisting->viewport()->grab();
     waitForThumbnails(120000);
-    std::fprintf(stderr, "screenful: high-water %ld KiB before the paint, %ld KiB after\n", before, maxRssKiB());
-    std::printf("%g %g\n", double(maxRssKiB() - before) / 1024, double(decodeBudgetPeak()) / (1 << 20));
+    const long peak = maxRssKiB();
+    std::printf("%g %g %g\n", double(peak) / 1024, double(peak - before) / 1024, double(decodeBudgetPeak()) / (1 << 20));
     return 0;
 }
 
@@ -351,16 +408,22 @@ int scrollChild(const QString& folder) {
 }
 
 void BM_ScreenfulMemory(benchmark::State& state) {
-    const QString heics = folderOf(cameraHeic(), 12, false), jpegs = folderOf(cameraJpeg(), 12, false);
+    const QString heics = folderOf(cameraHeic(), 12, false), phones = folderOf(phoneHeic(), 12, false),
+                  jpegs = folderOf(cameraJpeg(), 12, false);
     for (auto _ : state) {
-        const QList<double> heic = child({"screenful", heics}), jpeg = child({"screenful", jpegs});
-        if (heic.size() < 2 || jpeg.size() < 2) {
+        const QList<double> heic = child({"screenful", heics}), phone = child({"screenful", phones}),
+                            jpeg = child({"screenful", jpegs});
+        if (heic.size() < 3 || phone.size() < 3 || jpeg.size() < 3) {
             state.SkipWithError("child failed");
             break;
         }
-        record(state, "screenful_heic_MB", heic[0]);
-        record(state, "screenful_heic_reserved_MB", heic[1]);
-        record(state, "screenful_jpeg_MB", jpeg[0]);
+        record(state, "screenful_heic_peak_MB", heic[0]);
+        record(state, "screenful_heic_rise_MB", heic[1]);
+        record(state, "screenful_heic_reserved_MB", heic[2]);
+        record(state, "screenful_phone_heic_peak_MB", phone[0]);
+        record(state, "screenful_phone_heic_rise_MB", phone[1]);
+        record(state, "screenful_jpeg_peak_MB", jpeg[0]);
+        record(state, "screenful_jpeg_rise_MB", jpeg[1]);
     }
 }
 BENCHMARK(BM_ScreenfulMemory)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -384,18 +447,23 @@ BENCHMARK(BM_ScrollIdle)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealT
 // One decode of the camera HEIC on the calling thread: as a list thumbnail and as the full-size
 // picture; the wall time and the CPU time of every thread it used.
 void BM_CameraHeicDecode(benchmark::State& state) {
-    const QString path = cameraHeic();
+    const bool phone = state.range(1) != 0;
+    const QString path = phone ? phoneHeic() : cameraHeic();
     const bool thumbnail = state.range(0) == 0;
-    const char* name = thumbnail ? "heic_thumbnail_decode" : "heic_full_decode";
+    const std::string name = std::string(phone ? "phone_" : "") + (thumbnail ? "heic_thumbnail_decode" : "heic_full_decode");
     for (auto _ : state) {
         const double cpu = cpuSeconds();
         const auto start = Clock::now();
         if ((thumbnail ? loadpicturefast(path) : loadpicture(path)).isNull()) state.SkipWithError("decode failed");
-        record(state, std::string(name) + "_ms", msSince(start));
-        record(state, std::string(name) + "_cpu_ms", (cpuSeconds() - cpu) * 1e3);
+        record(state, name + "_ms", msSince(start));
+        record(state, name + "_cpu_ms", (cpuSeconds() - cpu) * 1e3);
     }
 }
-BENCHMARK(BM_CameraHeicDecode)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CameraHeicDecode)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // ---- Start-up ----
 
@@ -429,45 +497,72 @@ void BM_StartUp(benchmark::State& state) {
     record(state, "startup_ms", median(ours));
     record(state, "bare_window_ms", median(bare));
     record(state, "menu_and_text_window_ms", median(texted));
+    record(state, "startup_ratio", median(ours) / median(bare));
+    record(state, "menu_and_text_ratio", median(texted) / median(bare));
 }
 BENCHMARK(BM_StartUp)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A figure as the table shows it: the median of the rounds and, where there were more, the
+// lowest and highest; "-" where there is none.
+std::string cell(const std::string& name) {
+    const std::vector<double>& v = figures[name];
+    if (v.empty()) return "-";
+    char text[64];
+    const auto [low, high] = std::minmax_element(v.begin(), v.end());
+    if (v.size() == 1) std::snprintf(text, sizeof text, "%.3g", v[0]);
+    else std::snprintf(text, sizeof text, "%.3g (%.3g-%.3g)", median(v), *low, *high);
+    return text;
+}
+
 void printTable() {
-    const auto f = [](const std::string& name) { return median(figures[name]); };
-    const auto ratio = [&](const std::string& a, const std::string& b) { return f(b) > 0 ? f(a) / f(b) : -1; };
-    std::printf("\n%-66s %12s %12s  %s\n", "measure (medians)", "ours", "peer", "goal");
-    const auto row = [&](const char* what, double ours, double peer, const char* goal) {
-        std::printf("%-66s %12.3g %12.3g  %s\n", what, ours, peer, goal);
+    std::size_t rounds = 0;
+    for (const auto& [name, values] : figures) rounds = std::max(rounds, values.size());
+    std::printf("\nmedians of %zu rounds (lowest-highest)\n", rounds);
+    std::printf("%-70s %22s %22s  %s\n", "measure", "ours", "peer", "goal");
+    const auto row = [&](const char* what, const char* ours, const char* peer, const char* goal) {
+        std::printf("%-70s %22s %22s  %s\n", what, cell(ours).c_str(), peer ? cell(peer).c_str() : "", goal);
     };
-    row("HEIC own ms/photo beyond the pauses, one worker (peer: JPEG)", f("run_heic_own_ms_one_worker"),
-        f("run_jpeg_own_ms_one_worker"), "< 20 ms");
-    row("HEIC own ms/photo beyond the pauses, four workers (peer: JPEG)", f("run_heic_own_ms_four_workers"),
-        f("run_jpeg_own_ms_four_workers"), "< 20 ms");
-    row("first HEIC write of a run, own ms (peer: first JPEG)", f("first_heic_write_ms"), f("first_jpeg_write_ms"),
+    row("HEIC own ms/photo beyond the pauses, one worker (peer: JPEG)", "run_heic_own_ms_one_worker",
+        "run_jpeg_own_ms_one_worker", "< 20 ms");
+    row("  the phone's HEIC", "run_phone_heic_own_ms_one_worker", nullptr, "< 20 ms");
+    row("HEIC own ms/photo beyond the pauses, four workers (peer: JPEG)", "run_heic_own_ms_four_workers",
+        "run_jpeg_own_ms_four_workers", "< 20 ms");
+    row("  the phone's HEIC", "run_phone_heic_own_ms_four_workers", nullptr, "< 20 ms");
+    row("first HEIC write of an 8-photo run, own ms (peer: its later ones)", "first_heic_write_ms", "later_heic_write_ms",
         "no exiftool start inside a run");
-    row("  the same in the program's first run, its exiftool started then", f("first_heic_write_fresh_ms"), -1,
-        "(its first request loads exiftool's writers)");
-    row("camera JPEG date read, us (peer: 64 KiB read)", f("jpeg_read_us"), f("read_64KiB_us"), "< 100 us");
-    row("loader own us/photo, 1k rows, slept (peer: unslept)", f("loader_us_1000_slept"), f("loader_us_1000_unslept"), "");
-    row("loader own us/photo, 10k rows, slept (peer: unslept)", f("loader_us_10000_slept"), f("loader_us_10000_unslept"), "");
-    row("loader 10k/1k ratio, slept (peer: unslept)", ratio("loader_us_10000_slept", "loader_us_1000_slept"),
-        ratio("loader_us_10000_unslept", "loader_us_1000_unslept"), "<= 1.1");
-    row("12 MP HEIC screenful, peak memory MB (peer: JPEG screenful)", f("screenful_heic_MB"), f("screenful_jpeg_MB"),
-        "< 200 MB");
-    row("  decode reservations held together, MB", f("screenful_heic_reserved_MB"), -1, "");
-    row("scroll through 200 HEIC rows: CPU s in the 1 s after the last screen", f("scroll_cpu_s_in_1s_after"), -1,
+    row("  the phone's HEIC", "first_phone_heic_write_ms", "later_phone_heic_write_ms", "");
+    row("  JPEG", "first_jpeg_write_ms", "later_jpeg_write_ms", "");
+    row("  HEIC in the program's first run, its exiftool started then", "first_heic_write_fresh_ms",
+        "later_heic_write_fresh_ms", "(its first request loads exiftool's writers)");
+    row("  the phone's HEIC in the program's first run", "first_phone_heic_write_fresh_ms",
+        "later_phone_heic_write_fresh_ms", "");
+    row("camera JPEG date read, us (peer: 64 KiB read)", "jpeg_read_us", "read_64KiB_us", "< 100 us");
+    row("loader own us/photo, 1k rows, slept (peer: unslept)", "loader_us_1000_slept", "loader_us_1000_unslept", "");
+    row("loader own us/photo, 10k rows, slept (peer: unslept)", "loader_us_10000_slept", "loader_us_10000_unslept", "");
+    row("loader 10k/1k ratio of each round, slept (peer: unslept)", "loader_ratio_slept", "loader_ratio_unslept",
+        "<= 1.1");
+    row("12 MP HEIC screenful, the process's peak memory MB (peer: JPEG's)", "screenful_heic_peak_MB",
+        "screenful_jpeg_peak_MB", "< 200 MB");
+    row("  the phone's HEIC", "screenful_phone_heic_peak_MB", nullptr, "< 200 MB");
+    row("  the paint's rise over the loaded window, MB (peer: JPEG's)", "screenful_heic_rise_MB",
+        "screenful_jpeg_rise_MB", "");
+    row("  the phone's HEIC", "screenful_phone_heic_rise_MB", nullptr, "");
+    row("  decode reservations held together, MB", "screenful_heic_reserved_MB", nullptr, "");
+    row("scroll through 200 HEIC rows: CPU s in the 1 s after the last screen", "scroll_cpu_s_in_1s_after", nullptr,
         "(the last screen's decodes)");
-    row("  CPU s in the second after that", f("scroll_cpu_s_in_2nd_s_after"), -1, "idle (~0)");
-    row("  no decode left, s after the last screen (-1: none within 2 s)", f("scroll_idle_after_s"), -1, "<= 1 s");
-    row("  last screen shown after, s", f("scroll_last_screen_s"), -1, "");
-    row("12 MP HEIC thumbnail decode, ms (peer: its CPU ms)", f("heic_thumbnail_decode_ms"),
-        f("heic_thumbnail_decode_cpu_ms"), "");
-    row("12 MP HEIC full-size decode, ms (peer: its CPU ms)", f("heic_full_decode_ms"), f("heic_full_decode_cpu_ms"), "");
-    row("start-up to the first painted window, ms (peer: bare Qt window)", f("startup_ms"), f("bare_window_ms"),
+    row("  CPU s in the second after that", "scroll_cpu_s_in_2nd_s_after", nullptr, "idle (~0)");
+    row("  no decode left, s after the last screen (-1: none within 2 s)", "scroll_idle_after_s", nullptr, "<= 1 s");
+    row("  last screen shown after, s", "scroll_last_screen_s", nullptr, "");
+    row("12 MP HEIC thumbnail decode, ms (peer: its CPU ms)", "heic_thumbnail_decode_ms", "heic_thumbnail_decode_cpu_ms",
+        "");
+    row("  the phone's HEIC", "phone_heic_thumbnail_decode_ms", "phone_heic_thumbnail_decode_cpu_ms", "");
+    row("12 MP HEIC full-size decode, ms (peer: its CPU ms)", "heic_full_decode_ms", "heic_full_decode_cpu_ms", "");
+    row("  the phone's HEIC", "phone_heic_full_decode_ms", "phone_heic_full_decode_cpu_ms", "");
+    row("start-up to the first painted window, ms (peer: bare Qt window)", "startup_ms", "bare_window_ms",
         "<= 1.5x peer");
-    row("  start-up ratio", ratio("startup_ms", "bare_window_ms"), -1, "<= 1.5");
-    row("  a bare window with a menu bar and a line of text, ms", f("menu_and_text_window_ms"), -1, "");
-    row("  its ratio to the bare window", ratio("menu_and_text_window_ms", "bare_window_ms"), -1, "");
+    row("  start-up ratio of each round", "startup_ratio", nullptr, "<= 1.5");
+    row("  a bare window with a menu bar and a line of text, ms", "menu_and_text_window_ms", nullptr, "");
+    row("  its ratio to the bare window", "menu_and_text_ratio", nullptr, "");
 }
 
 }  // namespace

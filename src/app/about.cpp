@@ -1,7 +1,6 @@
 #include "app/about.h"
 
 #include "app/app.h"
-#include "app/shellservices.h"
 #include "mainwindow/mainmodule.h"
 #include "platform/paths.h"
 #include "platform/singleinstance.h"
@@ -17,8 +16,6 @@ SingleInstance<About> current;
 constexpr Anchors LT = AnchorLeft | AnchorTop;
 constexpr Anchors LB = AnchorLeft | AnchorBottom;
 constexpr Anchors TR = AnchorTop | AnchorRight;
-
-const QString webAddress = QStringLiteral(TARVOLEN_WEB_ADDRESS);
 
 void makeItalic(QWidget* w) {
     QFont f = w->font();
@@ -70,7 +67,7 @@ About::About() : QWidget(mainmodule::exists() ? &mainmodule::instance() : nullpt
     for (QWidget* w : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(Label3), static_cast<QWidget*>(version)})
         makeItalic(w);
     version->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Label3->setText(webAddress);
+    Label3->setText(makerWebAddress);
     Label3->MouseDown = [this](int x, int y) { return Label3_MouseDown(x, y); };
 
     centreOnScreen(*this, parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen());
@@ -99,7 +96,7 @@ void About::Label2_Opening() {
 }
 
 bool About::Label3_MouseDown(int, int) {
-    shellServices().openUrl(QUrl(webAddress));
+    openMakerWebSite();
     return false;
 }
 

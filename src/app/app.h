@@ -17,12 +17,16 @@ QString getplistinfo(const QString& key);
 // The Contact Us link: a new mail to the support address about the application.
 QString contactLink(const QString& supportAddress, const QString& appName);
 
-// What Help Manual and Contact Us say where no program opens the manual or a mail link.
+// What Help Manual, Contact Us and the web site's link say where no program opens the manual,
+// a mail link or a web page.
 QString manualNotOpenedNotice(const QString& manual);
 QString mailNotOpenedNotice(const QString& supportAddress, const QString& appName);
+QString webSiteNotOpenedNotice(const QString& address);
 
-// The download the update question opens on a machine of the given processor.
-QString downloadAddress(const QString& cpuArchitecture);
+// The maker's web site: the About window's link, and where a newer version is had (the
+// downloads the update question offers elsewhere are disk images of another system).
+inline const QString makerWebAddress = QStringLiteral(TARVOLEN_WEB_ADDRESS);
+void openMakerWebSite();
 
 // The application object: one instance for the life of the process.
 class App : public QObject {

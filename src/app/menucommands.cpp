@@ -11,7 +11,6 @@
 
 #include <QFileInfo>
 #include <QPointer>
-#include <QSysInfo>
 
 bool App::_ClearListItem_Action() {
     return runCommand(mainmodule::instance(), CommandSource::Menu, Command::ClearList);
@@ -36,8 +35,7 @@ bool App::_AboutItem_Action() {
 
 bool App::_HelpMenuItem_Action() {
     const QString manual = resourcesFolder() + QStringLiteral("/tarvolen.pdf");
-    if (QFileInfo(manual).isFile() && !shellServices().openUrl(QUrl::fromLocalFile(manual)))
-        shellNotice(manualNotOpenedNotice(manual));
+    if (QFileInfo(manual).isFile()) openOrTell(QUrl::fromLocalFile(manual), manualNotOpenedNotice(manual));
     return true;
 }
 
@@ -55,10 +53,17 @@ QString mailNotOpenedNotice(const QString& supportAddress, const QString& appNam
            QStringLiteral(" with the subject \"") + appName + QStringLiteral(" Help\".");
 }
 
+QString webSiteNotOpenedNotice(const QString& address) {
+    return QStringLiteral("No web browser could be opened. Please visit ") + address + u'.';
+}
+
+void openMakerWebSite() {
+    openOrTell(QUrl(makerWebAddress), webSiteNotOpenedNotice(makerWebAddress));
+}
+
 bool App::_ContactUsItem_Action() {
     const QString address = QStringLiteral(TARVOLEN_SUPPORT_ADDRESS);
-    if (!shellServices().openUrl(QUrl(contactLink(address, justappname))))
-        shellNotice(mailNotOpenedNotice(address, justappname));
+    openOrTell(QUrl(contactLink(address, justappname)), mailNotOpenedNotice(address, justappname));
     return true;
 }
 
@@ -71,11 +76,6 @@ QString getplistinfo(const QString& key) {
     // The values the build writes into the application's information.
     if (key.trimmed() == QLatin1String("CFBundleVersion")) return QStringLiteral(TARVOLEN_VERSION);
     return QStringLiteral("Not Found");
-}
-
-QString downloadAddress(const QString& cpuArchitecture) {
-    if (cpuArchitecture.startsWith(QLatin1String("arm"))) return QStringLiteral(TARVOLEN_DOWNLOAD_ARM64_URL);
-    return QStringLiteral(TARVOLEN_DOWNLOAD_URL);
 }
 
 void App::CheckforUpdates(bool verbose) {
@@ -113,7 +113,7 @@ void App::reportUpdate(const QString& reply, const QString& local, bool verbose)
             // The address opened is the build's, whatever the reply held.
             if (messagedlg(QStringLiteral("There is an Updated Version ") + reply +
                            QStringLiteral(" available. Do You Want to Download It Now ?")))
-                shellServices().openUrl(QUrl(downloadAddress(QSysInfo::currentCpuArchitecture())));
+                openMakerWebSite();
             break;
     }
     emit updateCheckEnded(int(outcome));

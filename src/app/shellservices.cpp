@@ -20,6 +20,10 @@ void shellNotice(const QString& text) {
     userDialogs().message(QApplication::activeWindow(), text);
 }
 
+void openOrTell(const QUrl& url, const QString& noticeWhenNotOpened) {
+    if (!shellServices().openUrl(url)) shellNotice(noticeWhenNotOpened);
+}
+
 bool messagedlg(const QString& question) {
     return userDialogs().askQuestion(QApplication::activeWindow(), question.trimmed());
 }

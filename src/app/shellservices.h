@@ -19,5 +19,8 @@ ShellServices qtShellServices();
 // A notice over the active window.
 void shellNotice(const QString& text);
 
+// Hands the address to the desktop; where no program takes it, the notice says so.
+void openOrTell(const QUrl& url, const QString& noticeWhenNotOpened);
+
 // Asks the question, trimmed, with "Yes" and "No"; true when the answer was "Yes".
 bool messagedlg(const QString& question);

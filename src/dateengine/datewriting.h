@@ -35,10 +35,12 @@ enum class WriteResult {
 // A few English words for a result, said after the photo's path in a list of failures.
 QString writeResultText(WriteResult result);
 
-// A photo a run could not write, and the result that says why.
+// A photo a run could not write, the result that says why, and the words of the error behind
+// it where there was one (an exception's text, the system's reason a copy failed).
 struct FailedPhoto {
     QString path;
     WriteResult result = WriteResult::Failed;
+    QString reason = {};
     bool operator==(const FailedPhoto&) const = default;
 };
 

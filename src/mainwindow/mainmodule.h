@@ -221,7 +221,8 @@ public:
     void makelist();
     void precheck();
     void undoprecheck();
-    bool makebackup(const QString& fullPath);  // false: no copy was made, so the photo is not written
+    // false: no copy was made, so the photo is not written; *why then says what stopped it.
+    bool makebackup(const QString& fullPath, QString* why = nullptr);
     void processall1(std::int64_t first, std::int64_t last);
     void processall2(std::int64_t first, std::int64_t last);
     void processall3(std::int64_t first, std::int64_t last);

@@ -1,12 +1,12 @@
 #include "mainwindow/settings.h"
 
 #include "mainwindow/mainmodule.h"
+#include "mainwindow/userdialogs.h"
 #include "platform/paths.h"
 #include "platform/preferences.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -88,6 +88,15 @@ QString chosenBackupFolderText(const QString& folderPath) {
     return path.endsWith('/') ? path : path + "/";
 }
 
+QString settingsNotSavedNotice(const QString& file) {
+    return QStringLiteral("The Settings Could Not Be Saved: ") + file + QStringLiteral(" cannot be written.");
+}
+
+QString backupFolderNotKeptNotice(const QString& file) {
+    return QStringLiteral("The Backup Folder Could Not Be Kept for the Next Start: ") + file +
+           QStringLiteral(" cannot be written.");
+}
+
 // ---- The main window's settings and its backup-folder chooser ----
 
 void mainmodule::savesettings() {
@@ -100,14 +109,14 @@ void mainmodule::savesettings() {
     s.enablebackup1 = enablebackup1->Value();
     s.savein1 = backupfolder1->Text();
     Preferences prefs;
-    writeSettings(prefs, s);
+    if (!writeSettings(prefs, s)) userDialogs().message(this, settingsNotSavedNotice(prefs.filePath()));
 }
 
 void mainmodule::backupselector_Pressed() {
     const QString start = nearestExistingFolder(thesavefolder ? *thesavefolder : picturesFolder());
-    const QString chosen = QFileDialog::getExistingDirectory(
-        nullptr, QStringLiteral("Select Where You Want to Save the Original Photos In"), start);
-    if (chosen.isEmpty()) return;
+    const std::optional<QString> picked = userDialogs().pickBackupFolder(this, start);
+    if (!picked || picked->isEmpty()) return;
+    const QString& chosen = *picked;
     const QString text = chosenBackupFolderText(chosen);
     backupfolder->setTextValue(text);
     backupfolder1->setTextValue(text);
@@ -115,7 +124,8 @@ void mainmodule::backupselector_Pressed() {
     thesavefolder = followed.isEmpty() ? backupfolder->Text() : followed;
     scopedfolder = folderBookmark(chosen);
     tf = applicationSupportFolder();
-    writeScopedFolderFile(*tf, scopedfolder);
+    if (!writeScopedFolderFile(*tf, scopedfolder))
+        userDialogs().message(this, backupFolderNotKeptNotice(*tf + "/" + scopedFolderFileName));
 }
 
 void mainmodule::backupselector1_Pressed() {

@@ -61,3 +61,8 @@ ScopedFolderRestore restoreScopedFolder(const QString& supportFolder);
 
 // The backup folder field's text for a chosen folder: its path with a trailing "/".
 QString chosenBackupFolderText(const QString& folderPath);
+
+// What the window says when the settings, or the backup folder's bookmark, could not be written
+// to the file at the path.
+QString settingsNotSavedNotice(const QString& file);
+QString backupFolderNotKeptNotice(const QString& file);

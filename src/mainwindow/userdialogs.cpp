@@ -27,9 +27,9 @@ std::optional<QStringList> qtPickFiles(QWidget* parent, const QString& start) {
     return panel.selectedFiles();
 }
 
-std::optional<QString> qtPickFolder(QWidget* parent, const QString& start) {
+std::optional<QString> qtPickFolder(QWidget* parent, const QString& start, const QString& title) {
     QFileDialog dialog(parent);
-    dialog.setWindowTitle(QStringLiteral("Select the Folder which you want to import the Images from  ..."));
+    dialog.setWindowTitle(title);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     dialog.setDirectory(start);
@@ -76,7 +76,12 @@ bool qtGrantFolder(QWidget* parent, const QString& folder, const QString& title,
 UserDialogs qtUserDialogs() {
     UserDialogs d;
     d.pickFiles = qtPickFiles;
-    d.pickFolder = qtPickFolder;
+    d.pickFolder = [](QWidget* parent, const QString& start) {
+        return qtPickFolder(parent, start, QStringLiteral("Select the Folder which you want to import the Images from  ..."));
+    };
+    d.pickBackupFolder = [](QWidget* parent, const QString& start) {
+        return qtPickFolder(parent, start, QStringLiteral("Select Where You Want to Save the Original Photos In"));
+    };
     d.askSubFolders = [](QWidget* parent) {
         return qtAskYesNo(parent, QStringLiteral("Load All Sub Folders"),
                           QStringLiteral("Do You Want to Load All Photos in All Sub Folders?"),

@@ -14,6 +14,8 @@ struct UserDialogs {
     std::function<std::optional<QStringList>(QWidget* parent, const QString& startFolder)> pickFiles;
     // The folder dialog: the chosen folder, nothing when cancelled.
     std::function<std::optional<QString>(QWidget* parent, const QString& startFolder)> pickFolder;
+    // The same for the backup folder, which it asks for by its own prompt.
+    std::function<std::optional<QString>(QWidget* parent, const QString& startFolder)> pickBackupFolder;
     // "Load All Sub Folders": true only for "Yes".
     std::function<bool(QWidget* parent)> askSubFolders;
     // A message box with one text and no title.

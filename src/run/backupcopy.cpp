@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <mutex>
+#include <system_error>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +19,9 @@
 namespace {
 
 QByteArray native(const QString& path) { return QFile::encodeName(path); }
+
+// The system's words for the error number (thread-safe, unlike strerror).
+QString errorText(int error) { return QString::fromStdString(std::generic_category().message(error)); }
 
 bool copyBytes(int in, int out) {
     char buffer[1 << 16];
@@ -73,17 +77,22 @@ void useUnnamedBackupFiles(bool use) {
     unnamedFiles = use;
 }
 
-std::optional<QString> copyForBackup(const QString& photo, const QString& folder) {
+std::optional<QString> copyForBackup(const QString& photo, const QString& folder, QString* why) {
+    const auto refuse = [why](const QString& text) -> std::optional<QString> {
+        if (why) *why = text;
+        return std::nullopt;
+    };
     // The photo's dates before anything is copied.
     const auto creation = fileCreationDate(photo);
     const auto modification = fileModificationDate(photo);
-    if (!creation || !modification) return std::nullopt;
+    if (!creation || !modification) return refuse(QStringLiteral("the photo's file dates cannot be read"));
 
     Fd in(::open(native(photo).constData(), O_RDONLY | O_CLOEXEC));
     struct stat st {};
-    if (in.get() < 0 || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    if (in.get() < 0 || ::fstat(in.get(), &st) != 0) return refuse(errorText(errno));
+    if (!S_ISREG(st.st_mode)) return refuse(QStringLiteral("not a regular file"));
     Fd dir(::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() < 0) return std::nullopt;
+    if (dir.get() < 0) return refuse(errorText(errno));
     const mode_t mode = (st.st_mode & 0777) | S_IRUSR | S_IWUSR;
 
     // An unnamed file leaves nothing behind if the program dies while copying; where the file
@@ -94,42 +103,38 @@ std::optional<QString> copyForBackup(const QString& photo, const QString& folder
     if (!anonymous) {
         QByteArray pattern = native(folder + QStringLiteral("/.") + QFileInfo(photo).fileName() + QStringLiteral(".XXXXXX"));
         const int fd = ::mkstemp(pattern.data());
-        if (fd < 0) return std::nullopt;
+        if (fd < 0) return refuse(errorText(errno));
         out.reset(fd);
         temporary = QFile::decodeName(pattern);
         ::fchmod(out.get(), mode);
     }
     const QString reach = anonymous ? fdPath(out.get()) : temporary;
-    const auto dropTemporary = [&] {
+    // Drops the temporary copy, keeping the error number of what failed.
+    const auto fail = [&](int error) {
         if (!temporary.isEmpty()) ::unlink(native(temporary).constData());
+        return refuse(errorText(error));
     };
 
-    if (!copyBytes(in.get(), out.get())) {
-        dropTemporary();
-        return std::nullopt;
-    }
+    if (!copyBytes(in.get(), out.get())) return fail(errno);
     // The copy carries the photo's dates; a file system without the creation attribute keeps
     // the copy all the same.
     setFileModificationDate(reach, *modification);
     pauses::pause(pauses::afterFileDate);
     setFileCreationDate(reach, *creation);
     pauses::pause(pauses::afterFileDate);
-    if (::fsync(out.get()) != 0) {
-        dropTemporary();
-        return std::nullopt;
-    }
+    if (::fsync(out.get()) != 0) return fail(errno);
 
     const QString name = QFileInfo(photo).fileName();
     for (int attempt = 1; attempt < 100000; ++attempt) {
         const QString candidate = backupName(name, attempt);
         const Naming naming = giveName(dir.get(), folder, reach, anonymous, candidate);
         if (naming == Naming::Taken) continue;
-        if (naming == Naming::Failed) break;
+        if (naming == Naming::Failed) return fail(errno);
         // A hard link leaves the temporary name to be dropped; a rename took it.
-        if (!temporary.isEmpty() && QFileInfo(temporary).exists()) dropTemporary();
+        if (!temporary.isEmpty() && QFileInfo(temporary).exists()) ::unlink(native(temporary).constData());
         ::fsync(dir.get());
         return folder + u'/' + candidate;
     }
-    dropTemporary();
-    return std::nullopt;
+    if (!temporary.isEmpty()) ::unlink(native(temporary).constData());
+    return refuse(QStringLiteral("no free name in the backup folder"));
 }

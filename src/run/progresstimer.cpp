@@ -14,7 +14,7 @@ void mainmodule::Timer1_Action() {
         Timer1->setEnabled(false);
         return;
     }
-    progresswindow& progress = progresswindow::instance();
+    progresswindow& progress = progresswindow::forRun();
     const auto perWorker = workerSlots(*this);
     const auto bars = progress.bars();
     const auto labels = progress.workerLabels();
@@ -46,7 +46,7 @@ void mainmodule::endRun() {
     isrunning = false;
     isreverting = false;
     {
-        progresswindow& progress = progresswindow::instance();
+        progresswindow& progress = progresswindow::forRun();
         for (QProgressBar* bar : progress.bars()) bar->hide();
         progress.closebtn->show();
         // The backup notice only says where copies are when there are some.

@@ -33,9 +33,15 @@ const std::vector<ControlRow>& progresswindow::designLayout() {
 progresswindow& progresswindow::instance() {
     return current.get([] { return new progresswindow; },
                        [](progresswindow& w) {
-                           w.show();
                            if (w.Opening) w.Opening();
                        });
+}
+
+progresswindow& progresswindow::forRun() {
+    const bool made = !exists();
+    progresswindow& w = instance();
+    if (made) w.show();
+    return w;
 }
 
 bool progresswindow::exists() {

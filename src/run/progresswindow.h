@@ -1,6 +1,7 @@
 #pragma once
 // The progress window of a run: a status line, one line and one bar per worker, and a Close
-// button shown at the end. One instance, made (and shown) by the first reference to it.
+// button shown at the end. One instance, made hidden by the first reference to it: only a run
+// shows it.
 
 #include "mainwindow/layout.h"
 #include "platform/controls.h"
@@ -12,8 +13,10 @@
 class progresswindow : public QDialog {
     Q_OBJECT
 public:
-    // The instance; made anew when there is none (also after the user closed it).
+    // The instance; made anew, hidden, when there is none (also after the user closed it).
     static progresswindow& instance();
+    // The same for a run: one it makes anew (the user closed it during the run) is shown.
+    static progresswindow& forRun();
     static bool exists();
 
     progresswindow();

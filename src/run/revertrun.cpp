@@ -13,7 +13,7 @@ void mainmodule::undoprecheck() {
     if (runactive()) return;
     ProgressWheel1->show();
     processinfo->setText(runtext::reverting);
-    progresswindow::instance().theprogress->setValue(0);
+    progresswindow::forRun().theprogress->setValue(0);
     filelisting->setEnabled(false);
     isreverting = true;
     // This run reports the photos it could not rewrite, not those of the last update run.
@@ -21,7 +21,7 @@ void mainmodule::undoprecheck() {
     for (std::atomic<bool>* other : {&boliao1, &boliao2, &boliao3}) other->store(true);
     boliao = false;
     makelist();
-    progresswindow::instance().theprogress->setMaximum(int(llistcount));
+    progresswindow::forRun().theprogress->setMaximum(int(llistcount));
     startWatching(RunKind::Revert);
     Timer1->setEnabled(true);
     undothread.join();

@@ -65,6 +65,18 @@ bool makeBackupFolder(const QString& folder) {
 
 QString failNotice(const QList<FailedPhoto>& photos) {
     QString list;
-    for (const FailedPhoto& p : photos) list += p.path + QStringLiteral(" : ") + writeResultText(p.result) + u'\n';
+    for (const FailedPhoto& p : photos) {
+        list += p.path + QStringLiteral(" : ") + writeResultText(p.result);
+        if (!p.reason.isEmpty()) list += QStringLiteral(" (") + p.reason + u')';
+        list += u'\n';
+    }
     return QStringLiteral("The Following Files Could Not Be Processed") + u'\n' + u'\n' + list;
+}
+
+PhotoOutcome guardedWrite(const std::function<PhotoOutcome()>& write) {
+    try {
+        return write();
+    } catch (const std::exception& e) {
+        return {WriteResult::Failed, QString::fromLocal8Bit(e.what())};
+    }
 }

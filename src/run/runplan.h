@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <functional>
 
 inline constexpr int kWorkers = 4;
 
@@ -59,5 +60,16 @@ bool makeBackupFolder(const QString& folder);
 
 // "All Done", two line ends, and where the copies are.
 QString backupNotice(const QString& folder);
-// The heading, two line ends, and one photo per line: its path, " : " and why it failed.
+// The heading, two line ends, and one photo per line: its path, " : ", why it failed and, in
+// brackets, the words of the error behind it.
 QString failNotice(const QList<FailedPhoto>& photos);
+
+// What one photo's write came to, with the words of the error behind it where there was one.
+struct PhotoOutcome {
+    PhotoOutcome(WriteResult result, QString reason = {}) : result(result), reason(std::move(reason)) {}
+    WriteResult result;
+    QString reason;
+};
+
+// Runs one photo's write: an error that escapes it fails the photo, its text the reason.
+PhotoOutcome guardedWrite(const std::function<PhotoOutcome()>& write);

@@ -35,7 +35,7 @@ struct UpdateRun::PhotoStep {
     std::int64_t row = 0;
     RunRow photo;
     std::unique_ptr<PhotoWriteLock> lock;
-    std::optional<WriteResult> refused;
+    std::optional<PhotoOutcome> refused;
     std::unique_ptr<ExifWrite> exif;
 };
 
@@ -109,7 +109,7 @@ void UpdateRun::emptyRunLists() {
 
 void UpdateRun::showStarting() {
     w.ProgressWheel1->setVisible(true);
-    progresswindow& progress = progresswindow::instance();
+    progresswindow& progress = progresswindow::forRun();
     progress.statustext->setText(QStringLiteral("Starting Date Changing Engine ..."));
     progress.Show();
 }
@@ -146,7 +146,7 @@ void UpdateRun::start() {
     w.backupcopies = 0;
 
     w.filelisting->setEnabled(false);
-    progresswindow& progress = progresswindow::instance();
+    progresswindow& progress = progresswindow::forRun();
     for (QProgressBar* bar : progress.bars()) bar->setValue(0);
     progress.closebtn->hide();
     w.filelisting->hide();
@@ -244,7 +244,7 @@ void mainmodule::processall3(std::int64_t first, std::int64_t last) { UpdateRun:
 void mainmodule::processall4(std::int64_t first, std::int64_t last) { UpdateRun::of(*this).work(4, first, last); }
 
 void UpdateRun::walkRows(const WorkerSlots& slot, std::int64_t first, std::int64_t last,
-                         const std::function<WriteResult(std::int64_t, const RunRow&)>& write,
+                         const std::function<PhotoOutcome(std::int64_t, const RunRow&)>& write,
                          const std::function<bool(std::int64_t)>& begunEarly) {
     // Whatever happens in a row, the worker ends with its flag set, so the run ends.
     struct Done {
@@ -258,17 +258,15 @@ void UpdateRun::walkRows(const WorkerSlots& slot, std::int64_t first, std::int64
         slot.counter->store(a - first);
         const std::optional<RunRow> photo = rowAt(a);
         // A row past the snapshot's end (the snapshot taken anew under a worker) is listed.
-        WriteResult result = WriteResult::Failed;
+        PhotoOutcome outcome = WriteResult::Failed;
         if (photo) {
             if (slot.name) slot.name->set(photo->name);
-            try {
-                result = write(a, *photo);
-            } catch (const std::exception&) {
-                result = WriteResult::Failed;
-            }
+            outcome = guardedWrite([&] { return write(a, *photo); });
         }
-        if (result != WriteResult::Written)
-            w.faillist.with([&](QList<FailedPhoto>& list) { list << FailedPhoto{photo ? photo->path : QString(), result}; });
+        if (outcome.result != WriteResult::Written)
+            w.faillist.with([&](QList<FailedPhoto>& list) {
+                list << FailedPhoto{photo ? photo->path : QString(), outcome.result, outcome.reason};
+            });
     }
 }
 
@@ -296,9 +294,10 @@ std::unique_ptr<UpdateRun::PhotoStep> UpdateRun::openPhoto(std::int64_t row, con
     // Begun early only when no one (this worker included) writes the photo now.
     if (!step->lock->owns()) return nullptr;
     const QString& path = photo.path;
+    QString why;
     if (!fileExists(path)) step->refused = WriteResult::NoFile;
     else if (!fileWritable(path)) step->refused = WriteResult::NotWritable;
-    else if (w.ibackuporg && photo.changed && !w.makebackup(path)) step->refused = WriteResult::NoBackupCopy;
+    else if (w.ibackuporg && photo.changed && !w.makebackup(path, &why)) step->refused = PhotoOutcome(WriteResult::NoBackupCopy, why);
     return step;
 }
 
@@ -309,7 +308,7 @@ std::unique_ptr<UpdateRun::PhotoStep> UpdateRun::beginEarly(std::int64_t row, co
     return step;
 }
 
-WriteResult UpdateRun::writePhoto(int worker, PhotoStep& step, std::unique_ptr<PhotoStep>& next, std::int64_t last) {
+PhotoOutcome UpdateRun::writePhoto(int worker, PhotoStep& step, std::unique_ptr<PhotoStep>& next, std::int64_t last) {
     if (step.refused) return *step.refused;
     const RunRow& photo = step.photo;
     pauses::pause(pauses::beforeExifWrite);
@@ -330,11 +329,16 @@ WriteResult UpdateRun::writePhoto(int worker, PhotoStep& step, std::unique_ptr<P
     return updatefiledate(photo.path, photo.creation, photo.modification, pauses::scaledWaitTime(), beginNext);
 }
 
-bool mainmodule::makebackup(const QString& fullPath) {
+bool mainmodule::makebackup(const QString& fullPath, QString* why) {
     const QString folder = ibackuppath.get();
-    if (folder.trimmed().isEmpty()) return false;
+    const auto refuse = [why](const QString& text) {
+        if (why) *why = text;
+        return false;
+    };
+    if (folder.trimmed().isEmpty()) return refuse(QStringLiteral("no backup folder"));
     orgfolder.set(folder);
-    if (!makeBackupFolder(folder) || !copyForBackup(fullPath, QDir::cleanPath(folder))) return false;
+    if (!makeBackupFolder(folder)) return refuse(QStringLiteral("the backup folder cannot be made"));
+    if (!copyForBackup(fullPath, QDir::cleanPath(folder), why)) return false;
     ++backupcopies;
     return true;
 }

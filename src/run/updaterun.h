@@ -62,13 +62,13 @@ private:
     // Walks rows first..last for one worker, publishing its counter, file name (when it has one)
     // and done flag; every photo write did not fully write is listed with why.
     void walkRows(const WorkerSlots& slot, std::int64_t first, std::int64_t last,
-                  const std::function<WriteResult(std::int64_t, const RunRow&)>& write,
+                  const std::function<PhotoOutcome(std::int64_t, const RunRow&)>& write,
                   const std::function<bool(std::int64_t)>& begunEarly = {});
     std::unique_ptr<PhotoStep> openPhoto(std::int64_t row, const RunRow& photo, bool wait);
     // A HEIC photo's steps up to its EXIF request, taken ahead of its turn; none when it is not a
     // HEIC or is being written now.
     std::unique_ptr<PhotoStep> beginEarly(std::int64_t row, const RunRow& photo);
-    WriteResult writePhoto(int worker, PhotoStep& step, std::unique_ptr<PhotoStep>& next, std::int64_t last);
+    PhotoOutcome writePhoto(int worker, PhotoStep& step, std::unique_ptr<PhotoStep>& next, std::int64_t last);
     WriteResult revertPhoto(const RunRow& photo);
 
     mainmodule& w;

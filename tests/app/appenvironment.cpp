@@ -10,12 +10,23 @@
 #include "support/scopedhome.h"
 #include "support/fixtures.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
 #include <gtest/gtest.h>
 
 namespace {
+
+// Counts the progress window's show events (a map on a real display).
+class ShowCounter : public QObject {
+public:
+    int shows = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && qobject_cast<progresswindow*>(watched)) ++shows;
+        return false;
+    }
+};
 
 ScopedHome* freshHome = nullptr;
 appenv::Opened openedState;
@@ -41,8 +52,13 @@ public:
         };
         shellServices().openUrl = [](const QUrl&) { return true; };
         QObject::connect(application, &App::updateCheckEnded, [] { ++startupState.ended; });
+        ShowCounter progressShows;
+        qApp->installEventFilter(&progressShows);
         mainmodule::instance();
         application->Event_Opening();
+        QCoreApplication::processEvents();
+        qApp->removeEventFilter(&progressShows);
+        openedState.progressShows = progressShows.shows;
         record(mainmodule::instance());
     }
 

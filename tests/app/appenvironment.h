@@ -17,6 +17,7 @@ struct Opened {
     int thepanel = -1, newoldpanel = -1, propertytab = -1, rows = -1;
     bool changenowEnabled = false, toolbarVisible = false, timerOn = true;
     bool progressShown = true;
+    int progressShows = -1;  // how often the progress window was shown while the program opened
     QRect geometry, screen;  // the window's place and the screen's available area
     QSize content;           // the content area under the menu bar and the toolbar
 };

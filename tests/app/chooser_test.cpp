@@ -1,6 +1,8 @@
 #include "app/app.h"
 #include "appenvironment.h"
 #include "mainwindow/mainmodule.h"
+#include "mainwindow/settings.h"
+#include "mainwindow/userdialogs.h"
 
 #include <QApplication>
 #include <QDir>
@@ -97,7 +99,9 @@ TEST(BackupChooser, AMissingStartFolderOpensItsNearestParent) {
     const QString pictures = appenv::home() + "/Pictures";
     const QString aside = appenv::home() + "/Pictures.aside";
     const bool hadPictures = QFileInfo(pictures).isDir();
-    if (hadPictures) ASSERT_TRUE(QDir().rename(pictures, aside));
+    if (hadPictures) {
+        ASSERT_TRUE(QDir().rename(pictures, aside));
+    }
     const FolderItem saved = w.thesavefolder;
     const QString text = w.backupfolder->Text();
     const QString text1 = w.backupfolder1->Text();
@@ -126,7 +130,61 @@ TEST(BackupChooser, AMissingStartFolderOpensItsNearestParent) {
     EXPECT_EQ(w.backupfolder1->Text(), text1);
 
     w.thesavefolder = saved;
-    if (hadPictures) ASSERT_TRUE(QDir().rename(aside, pictures));
+    if (hadPictures) {
+        ASSERT_TRUE(QDir().rename(aside, pictures));
+    }
+}
+
+// The chooser asks through the dialogs every picker uses, and says so when the folder's bookmark
+// cannot be written (a folder stands where the file goes).
+TEST(BackupChooser, AsksThroughTheUserDialogsAndTellsWhenTheBookmarkIsNotWritten) {
+    mainmodule& w = window();
+    const UserDialogs saved = userDialogs();
+    const FolderItem savedStart = w.thesavefolder;
+    QStringList startedIn, notices;
+    QString answer = appenv::home() + "/through the seam";
+    ASSERT_TRUE(QDir().mkpath(answer));
+    userDialogs().pickBackupFolder = [&](QWidget*, const QString& start) {
+        startedIn << start;
+        return std::optional<QString>(answer);
+    };
+    userDialogs().message = [&](QWidget*, const QString& text) { notices << text; };
+    // Qt's own dialog, were it opened, is sent away at once.
+    bool qtDialog = false;
+    QTimer guard;
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            qtDialog = true;
+            dialog->reject();
+        }
+    });
+    guard.start(20);
+    const QString bookmark = appenv::support() + "/scopedfolder.sf";
+    QFile::remove(bookmark);
+
+    w.thesavefolder.reset();
+    w.backupselector->click();
+    EXPECT_FALSE(qtDialog);
+    EXPECT_EQ(startedIn, QStringList{appenv::home() + "/Pictures"});
+    EXPECT_EQ(w.backupfolder->Text(), answer + "/");
+    EXPECT_EQ(bookmarkFile(), answer.toUtf8());
+    EXPECT_TRUE(notices.isEmpty()) << notices.join('|').toStdString();
+
+    ASSERT_TRUE(QFile::remove(bookmark));
+    ASSERT_TRUE(QDir().mkpath(bookmark + "/in the way"));
+    answer = appenv::home() + "/second";
+    ASSERT_TRUE(QDir().mkpath(answer));
+    w.backupselector1->click();
+    EXPECT_EQ(startedIn.value(1), appenv::home() + "/through the seam");
+    EXPECT_EQ(w.backupfolder->Text(), answer + "/");
+    EXPECT_EQ(w.backupfolder1->Text(), answer + "/");
+    EXPECT_EQ(notices, QStringList{backupFolderNotKeptNotice(bookmark)});
+
+    QDir(bookmark).removeRecursively();
+    userDialogs() = saved;
+    w.thesavefolder = savedStart;
+    w.backupfolder->setTextValue("");
+    w.backupfolder1->setTextValue("");
 }
 
 TEST(Appearance, SwitchesTakeTheAccentInTheDarkAndBlackInTheLight) {

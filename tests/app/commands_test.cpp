@@ -294,11 +294,20 @@ TEST_F(CommandsTest, AboutWindowTextsAndPresses) {
     QTest::mouseClick(about.Label3, Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_EQ(seen.opened, QList<QUrl>{QUrl(TARVOLEN_WEB_ADDRESS)});
     EXPECT_TRUE(about.isVisible());
+    EXPECT_TRUE(seen.notices.isEmpty());
+    // No browser takes it: the user is told the address.
+    opens = false;
+    QTest::mouseClick(about.Label3, Qt::LeftButton, {}, QPoint(10, 10));
+    opens = true;
+    EXPECT_EQ(seen.opened.size(), 2);
+    ASSERT_EQ(seen.notices.size(), 1);
+    EXPECT_TRUE(seen.notices[0].contains(TARVOLEN_WEB_ADDRESS)) << seen.notices[0].toStdString();
+    EXPECT_TRUE(about.isVisible());
     // A key on the link does nothing.
     about.Label3->setFocus();
     QTest::keyClick(about.Label3, Qt::Key_Return);
     EXPECT_TRUE(about.isVisible());
-    EXPECT_EQ(seen.opened.size(), 1);
+    EXPECT_EQ(seen.opened.size(), 2);
 
     // Presses on the icon and the other labels leave it up.
     for (QWidget* control : {static_cast<QWidget*>(about.ImageMBS1), static_cast<QWidget*>(about.Label1),
@@ -306,7 +315,7 @@ TEST_F(CommandsTest, AboutWindowTextsAndPresses) {
         QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(control->width() / 2, control->height() / 2));
         EXPECT_TRUE(about.isVisible()) << control->objectName().toStdString();
     }
-    EXPECT_EQ(seen.opened.size(), 1);
+    EXPECT_EQ(seen.opened.size(), 2);
 
     // A press on the window hides it; the same instance comes back with its texts.
     QTest::mouseClick(&about, Qt::LeftButton, {}, QPoint(10, 260));

@@ -9,9 +9,12 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -41,6 +44,30 @@ bool have(const char* tool) {
 }
 
 const int iconSizes[] = {16, 24, 32, 48, 64, 128, 256, 512};
+
+// A line of a PDF's text: its page (from 1), its words and its height in points.
+struct PdfLine {
+    int page = 0;
+    QString text;
+    double height = 0;
+};
+
+QList<PdfLine> pdfLines(const QString& bboxXhtml) {
+    QList<PdfLine> lines;
+    QXmlStreamReader xml(bboxXhtml);
+    int page = 0;
+    while (!xml.atEnd()) {
+        if (!xml.readNextStartElement()) continue;
+        if (xml.name() == u"page") ++page;
+        if (xml.name() != u"line") continue;
+        PdfLine line{page, {}, xml.attributes().value("yMax").toDouble() - xml.attributes().value("yMin").toDouble()};
+        QStringList words;
+        while (xml.readNextStartElement()) words << xml.readElementText();
+        line.text = words.join(' ').replace(QChar(0xFB01), "fi").replace(QChar(0xFB02), "fl");
+        lines << line;
+    }
+    return lines;
+}
 
 }  // namespace
 
@@ -78,11 +105,39 @@ TEST(Manual, ThePdfHoldsEverySectionOfItsSourceWithItsScreenshots) {
     EXPECT_EQ(captions, shots);
     EXPECT_TRUE(flat.contains("user.tarvolen.creationdate"));
     EXPECT_FALSE(flat.contains("shows the instructions again"));
+    // Every photo not written is listed at the end with why, not only missing ones.
+    EXPECT_FALSE(flat.contains("could no longer be found are listed")) << flat.toStdString();
+    EXPECT_TRUE(flat.contains("belongs to another user")) << flat.toStdString();
 
     const ToolRun images = run("pdfimages", {"-list", pdf});
     if (images.status == 0) {
         // Two header lines, then one line per image drawn.
         EXPECT_GE(images.out.split('\n', Qt::SkipEmptyParts).size() - 2, shots);
+    }
+
+    // Each caption is printed on its screenshot's page: the screenshots' pages from the list of
+    // pictures drawn, the captions' from the lines of body text (headings are taller).
+    const ToolRun boxes = run("pdftotext", {"-bbox-layout", pdf, "-"});
+    if (images.status == 0 && boxes.status == 0) {
+        QList<int> shotPages;
+        for (const QString& line : images.out.split('\n', Qt::SkipEmptyParts).mid(2)) {
+            const QStringList fields = line.simplified().split(' ');
+            if (fields.value(2) == "image") shotPages << fields.value(0).toInt();
+        }
+        ASSERT_EQ(shotPages.size(), shots);
+        const QList<PdfLine> lines = pdfLines(boxes.out);
+        ASSERT_FALSE(lines.isEmpty());
+        double body = 1e9;
+        for (const PdfLine& l : lines) body = std::min(body, l.height);
+        // A line split by a page's end is drawn, clipped, on both pages.
+        int i = 0;
+        for (auto it = caption.globalMatch(markdown); it.hasNext(); ++i) {
+            const QString c = it.next().captured(1);
+            QList<int> pages;
+            for (const PdfLine& l : lines)
+                if (l.text == c && l.height < body * 1.1) pages << l.page;
+            EXPECT_EQ(pages, QList<int>{shotPages.value(i)}) << "caption off its screenshot's page: " << c.toStdString();
+        }
     }
 
     // Every page turns into a picture with something on it.
@@ -98,6 +153,49 @@ TEST(Manual, ThePdfHoldsEverySectionOfItsSourceWithItsScreenshots) {
             for (int x = 0; x < page.width(); ++x)
                 if (qGray(page.pixel(x, y)) < 128) ++ink;
         EXPECT_GT(ink, page.width() * page.height() / 200) << f.toStdString();
+    }
+}
+
+// A build step runs with the build's temporary folder and leaves nothing in it, also when it
+// fails partway.
+TEST(Manual, TheBuilderLeavesNothingInItsTemporaryFolder) {
+    const QString builder = binaryDir() + "/bin/tarvolen_makemanual";
+    if (binaryDir().isEmpty() || !QFileInfo(builder).isExecutable()) GTEST_SKIP() << "needs the manual builder";
+    const QString exiftool = QStandardPaths::findExecutable("exiftool");
+    ASSERT_FALSE(exiftool.isEmpty());
+    QTemporaryDir work;
+    const QString tmp = work.filePath("tmp");
+    ASSERT_TRUE(QDir().mkpath(tmp));
+    const QString source = work.filePath("manual.md");
+    struct Case {
+        const char* what;
+        QByteArray markdown;
+        bool builds;
+    };
+    const Case cases[] = {
+        {"a manual", "# Help\n\nSome words.\n\n![The About window](shot:about)\n", true},
+        {"a screenshot it has not got", "# Help\n\n![Nothing](shot:nothing)\n", false},
+    };
+    for (const Case& c : cases) {
+        QFile f(source);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.markdown);
+        f.close();
+        const QString pdf = work.filePath("out.pdf");
+        QFile::remove(pdf);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TMPDIR", tmp);
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(builder, {source, pdf, exiftool});
+        ASSERT_TRUE(p.waitForFinished(120000)) << c.what;
+        const QString out = QString::fromUtf8(p.readAll());
+        EXPECT_EQ(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, c.builds) << c.what << ": " << out.toStdString();
+        EXPECT_EQ(QFileInfo(pdf).isFile() && QFileInfo(pdf).size() > 0, c.builds) << c.what;
+        EXPECT_EQ(QDir(tmp).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), QStringList{})
+            << c.what;
     }
 }
 

@@ -31,6 +31,7 @@ TEST(Opening, FreshHomeGivesTheDefaultsAnEmptyScratchFolderAndOneExiftoolStart) 
     EXPECT_TRUE(o.changenowEnabled);
     EXPECT_FALSE(o.timerOn);
     EXPECT_FALSE(o.progressShown);
+    EXPECT_EQ(o.progressShows, 0);  // not even for a moment: only a run shows it
     // Centred with its menu bar and toolbar in (give or take the frame), the content area at its
     // designed size under them.
     EXPECT_EQ(o.content, QSize(930, 650));

@@ -9,7 +9,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QSysInfo>
 #include <gtest/gtest.h>
 
 TEST(UpdateCheck, LocalVersionIsCutBeforeTheThirdDot) {
@@ -41,12 +40,6 @@ TEST(UpdateCheck, VersionNumbersAndTheirOrder) {
     EXPECT_EQ(updateOutcome("9.9", "Not Found"), UpdateOutcome::UpToDate);
 }
 
-TEST(UpdateCheck, TheDownloadIsTheBuildsAddressForTheMachine) {
-    EXPECT_EQ(downloadAddress("arm64"), TARVOLEN_DOWNLOAD_ARM64_URL);
-    EXPECT_EQ(downloadAddress("x86_64"), TARVOLEN_DOWNLOAD_URL);
-    EXPECT_EQ(downloadAddress("i386"), TARVOLEN_DOWNLOAD_URL);
-}
-
 namespace {
 
 struct Seen {
@@ -66,7 +59,7 @@ public:
         };
         shellServices().openUrl = [this](const QUrl& u) {
             seen.opened << u;
-            return true;
+            return opens;
         };
         QObject::connect(&app, &App::updateCheckEnded, [this] { ++seen.ended; });
     }
@@ -85,6 +78,7 @@ public:
 
     App app;
     Seen seen;
+    bool opens = true;  // whether a program takes what is handed to the desktop
 
 private:
     ShellServices saved;
@@ -141,16 +135,24 @@ TEST(UpdateCheck, RepliesVerboseAndSilent) {
     }
 }
 
-TEST(UpdateCheck, YesOpensTheBuildsDownloadWhateverTheReply) {
+// The downloads are another system's disk images: "Yes" opens the web site, whatever the
+// reply held, and says so where no browser opens it.
+TEST(UpdateCheck, YesOpensTheWebSite) {
     ReplyServer server;
     server.reply(200, "OK", "3.0.1");
     RecordingShell shell(true);
     shell.app.updatepath = server.url();
-    shell.app.CheckforUpdates(false);
-    ASSERT_TRUE(shell.waitForEnds(1));
-    EXPECT_EQ(shell.seen.questions, QStringList{question("3.0.1")});
-    ASSERT_EQ(shell.seen.opened.size(), 1);
-    EXPECT_EQ(shell.seen.opened[0].toString(), downloadAddress(QSysInfo::currentCpuArchitecture()));
+    for (const bool opens : {true, false}) {
+        shell.opens = opens;
+        shell.seen = {};
+        shell.app.CheckforUpdates(false);
+        ASSERT_TRUE(shell.waitForEnds(1));
+        EXPECT_EQ(shell.seen.questions, QStringList{question("3.0.1")});
+        EXPECT_EQ(shell.seen.opened, QList<QUrl>{QUrl(TARVOLEN_WEB_ADDRESS)});
+        EXPECT_FALSE(shell.seen.opened.value(0).path().endsWith(".dmg"));
+        EXPECT_EQ(shell.seen.notices, opens ? QStringList{} : QStringList{webSiteNotOpenedNotice(TARVOLEN_WEB_ADDRESS)});
+    }
+    EXPECT_TRUE(webSiteNotOpenedNotice("https://example.org").contains("https://example.org"));
 }
 
 // One check at a time: clicks while one is out start nothing more and stack no notices.

@@ -4,10 +4,12 @@
 #include "app/toolbar.h"
 #include "appenvironment.h"
 #include "mainwindow/mainmodule.h"
+#include "mainwindow/settings.h"
 #include "mainwindow/userdialogs.h"
 #include "platform/preferences.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QJsonDocument>
@@ -113,6 +115,28 @@ TEST(WindowEvents, CloseAnsweredNoKeepsTheWindowAndHasSavedTheSettings) {
     w.enablebackup1->setValue(false);
     w.backupfolder->setTextValue("");
     w.backupfolder1->setTextValue("");
+}
+
+// Settings that cannot be written (a folder stands where their file goes) are not saved in
+// silence.
+TEST(WindowEvents, SettingsThatCannotBeWrittenAreSaidSo) {
+    mainmodule& w = window();
+    const UserDialogs saved = userDialogs();
+    QStringList notices;
+    userDialogs().message = [&](QWidget*, const QString& text) { notices << text; };
+    const QString file = Preferences::applicationFilePath();
+    QFile::remove(file);
+    w.savesettings();
+    EXPECT_TRUE(notices.isEmpty()) << notices.join('|').toStdString();
+    EXPECT_TRUE(QFile::exists(file));
+
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QDir().mkpath(file + "/in the way"));
+    w.savesettings();
+    EXPECT_EQ(notices, QStringList{settingsNotSavedNotice(file)});
+    EXPECT_TRUE(notices.value(0).contains(file));
+    QDir(file).removeRecursively();
+    userDialogs() = saved;
 }
 
 TEST(WindowEvents, QuitFromTheMenuGoesThroughTheClose) {

@@ -138,7 +138,8 @@ TEST_F(RunWindow, NoBackupIsEverOverwritten) {
 }
 
 // A photo whose copy cannot be made (the backup folder is full) is not touched, and is listed
-// with the reason; no notice names the folder, since no copy is in it.
+// with the reason, the system's own words included; no notice names the folder, since no copy
+// is in it.
 TEST_F(RunWindow, APhotoWithoutItsBackupIsNotWritten) {
     const QString p = photo("c/a.jpg"), q = photo("c/b.jpg");
     stage(list(p), stagedFor(1));
@@ -167,7 +168,7 @@ TEST_F(RunWindow, APhotoWithoutItsBackupIsNotWritten) {
     ASSERT_TRUE(waitForEnd());
     EXPECT_EQ(bytesOf(p), before);
     EXPECT_EQ(messages, QStringList{"The Following Files Could Not Be Processed\n\n" + p +
-                                    " : not written: no backup copy could be made\n"});
+                                    " : not written: no backup copy could be made (No space left on device)\n"});
     EXPECT_EQ(QDir(backup).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"filler"});
     EXPECT_EQ(modificationOf(q), w->filelisting->CellTextAt(1, 6));  // written with its own dates
 }

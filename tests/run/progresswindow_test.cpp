@@ -36,24 +36,30 @@ TEST(ProgressWindow, LayoutAsDesigned) {
     EXPECT_EQ(p.processinfo->objectName(), "processinfo");
 }
 
-// One instance, shown when made; hiding keeps it, closing ends it and the next reference makes
-// a new one with the design values.
+// One instance, made hidden, shown by a run; hiding keeps it, closing ends it and the next
+// reference makes a new one with the design values, which a run's reference shows.
 TEST(ProgressWindow, SingleInstanceMadeAgainAfterItIsClosed) {
     // Whatever another test left: start from no instance.
     if (progresswindow::exists()) delete &progresswindow::instance();
     ASSERT_FALSE(progresswindow::exists());
-    progresswindow& first = progresswindow::instance();
+    EXPECT_FALSE(progresswindow::instance().isVisible());
+    delete &progresswindow::instance();
+    progresswindow& first = progresswindow::forRun();
     EXPECT_TRUE(first.isVisible());
     first.statustext->setText("Updating Dates On Photos ...");
     first.Hide();
     EXPECT_FALSE(first.isVisible());
     EXPECT_EQ(&progresswindow::instance(), &first);
+    // A run's reference to a window the user hid with "Close" leaves it hidden.
+    EXPECT_EQ(&progresswindow::forRun(), &first);
+    EXPECT_FALSE(first.isVisible());
     EXPECT_EQ(progresswindow::instance().statustext->text(), "Updating Dates On Photos ...");
     first.show();
     first.close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(progresswindow::exists());
-    progresswindow& second = progresswindow::instance();
+    progresswindow& second = progresswindow::forRun();
+    EXPECT_TRUE(second.isVisible());
     EXPECT_EQ(second.statustext->text(), "Untitled");
     delete &second;
     EXPECT_FALSE(progresswindow::exists());

@@ -1,6 +1,9 @@
 #include "run/runplan.h"
 #include "support/fixtures.h"
 
+#include <new>
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -78,7 +81,32 @@ TEST(RunPlan, BackupNamesAndNotices) {
     // Each path is followed by why it failed.
     EXPECT_EQ(failNotice({{"/a/1.jpg", WriteResult::NoFile},
                           {"/b/2.heic", WriteResult::ExiftoolFailed},
-                          {"/c/3.jpg", WriteResult::NoCreationDate}}),
+                          {"/c/3.jpg", WriteResult::NoCreationDate},
+                          {"/d/4.jpg", WriteResult::Failed, "cannot read the file"}}),
               "The Following Files Could Not Be Processed\n\n/a/1.jpg : file missing\n/b/2.heic : exiftool ended with an "
-              "error\n/c/3.jpg : the creation date cannot be kept on this file system\n");
+              "error\n/c/3.jpg : the creation date cannot be kept on this file system\n/d/4.jpg : an error stopped the "
+              "write (cannot read the file)\n");
+}
+
+// An error that escapes a photo's write fails that photo alone, and its words are the reason.
+TEST(RunPlan, AnErrorInAPhotosWriteKeepsItsText) {
+    struct Case {
+        const char* what;
+        std::function<PhotoOutcome()> write;
+        WriteResult result;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"written", [] { return PhotoOutcome(WriteResult::Written); }, WriteResult::Written, ""},
+        {"refused with a reason", [] { return PhotoOutcome(WriteResult::NoBackupCopy, "Permission denied"); },
+         WriteResult::NoBackupCopy, "Permission denied"},
+        {"an error", []() -> PhotoOutcome { throw std::runtime_error("the photo vanished"); }, WriteResult::Failed,
+         "the photo vanished"},
+        {"out of memory", []() -> PhotoOutcome { throw std::bad_alloc(); }, WriteResult::Failed, "std::bad_alloc"},
+    };
+    for (const Case& c : cases) {
+        const PhotoOutcome outcome = guardedWrite(c.write);
+        EXPECT_EQ(outcome.result, c.result) << c.what;
+        EXPECT_EQ(outcome.reason, c.reason) << c.what;
+    }
 }

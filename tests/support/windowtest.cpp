@@ -33,6 +33,7 @@ void WindowTest::answerDialogs() {
         startFolders << start;
         return folderToPick;
     };
+    d.pickBackupFolder = d.pickFolder;
     d.askSubFolders = [this](QWidget*) { return subFolders; };
     d.message = notice;
     d.askYesNo = [this](QWidget*, const QString&, const QString& text) {

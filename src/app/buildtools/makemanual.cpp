@@ -31,10 +31,18 @@
 
 namespace {
 
+// The home the window runs in; removed on the way out, as _exit runs no destructor.
+QTemporaryDir* scratchHome = nullptr;
+
+[[noreturn]] void leave(int status) {
+    std::fflush(nullptr);
+    if (scratchHome) scratchHome->remove();
+    _exit(status);
+}
+
 [[noreturn]] void fail(const QString& why) {
     std::fprintf(stderr, "makemanual: %s\n", qPrintable(why));
-    std::fflush(stderr);
-    _exit(1);
+    leave(1);
 }
 
 void settle() {
@@ -140,22 +148,36 @@ std::map<QString, std::function<QImage()>> screenshots(mainmodule& w) {
     };
 }
 
-// A heading whose following block would not end on the heading's page starts a new page.
-void keepHeadingsWithTheirText(QTextDocument& doc) {
+// A heading stays with the block after it, a screenshot with its caption.
+bool keptWithNext(const QTextBlock& block) {
+    if (block.blockFormat().headingLevel() > 0) return true;
+    for (auto it = block.begin(); !it.atEnd(); ++it)
+        if (it.fragment().charFormat().isImageFormat()) return true;
+    return false;
+}
+
+// Blocks kept with the next one, and the block that ends them, start a new page together where
+// they would not end on the page they start on: unless the last is long text, which may run on.
+void keepTogether(QTextDocument& doc) {
     const qreal pageHeight = doc.pageSize().height();
     const auto pageOf = [pageHeight](qreal y) { return int(y / pageHeight); };
-    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
-        if (block.blockFormat().headingLevel() == 0 || !block.next().isValid()) continue;
-        QAbstractTextDocumentLayout* layout = doc.documentLayout();
-        layout->documentSize();  // lays the whole document out again after the last change
-        const QRectF heading = layout->blockBoundingRect(block);
-        const QRectF next = layout->blockBoundingRect(block.next());
-        if (pageOf(next.bottom()) == pageOf(heading.top()) || next.height() >= pageHeight / 2) continue;
-        QTextBlockFormat format = block.blockFormat();
-        format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-        QTextCursor(block).setBlockFormat(format);
+    QAbstractTextDocumentLayout* layout = doc.documentLayout();
+    for (QTextBlock first = doc.begin(); first.isValid();) {
+        QTextBlock last = first;
+        while (keptWithNext(last) && last.next().isValid()) last = last.next();
+        if (last != first) {
+            layout->documentSize();  // lays the whole document out again after the last change
+            const qreal top = layout->blockBoundingRect(first).top();
+            const QRectF end = layout->blockBoundingRect(last);
+            if (pageOf(end.bottom()) != pageOf(top) && end.height() < pageHeight / 2 && end.bottom() - top < pageHeight) {
+                QTextBlockFormat format = first.blockFormat();
+                format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+                QTextCursor(first).setBlockFormat(format);
+            }
+        }
+        first = last.next();
     }
-    doc.documentLayout()->documentSize();
+    layout->documentSize();
 }
 
 }  // namespace
@@ -168,9 +190,12 @@ int main(int argc, char** argv) {
     // A home of its own: the window's opening makes its folders and reads settings there.
     QTemporaryDir home;
     if (!home.isValid()) fail("no temporary folder");
+    scratchHome = &home;
     for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
         qputenv(name, (home.path() + "/" + name).toUtf8());
     QDir().mkpath(home.path() + "/HOME/Pictures");
+    // Qt's runtime folder too, which it would otherwise make in the temporary folder.
+    qputenv("XDG_RUNTIME_DIR", home.path().toUtf8());
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
 
@@ -261,9 +286,8 @@ int main(int argc, char** argv) {
         cursor.insertBlock(block, text);
         cursor.insertText(captions[i]);
     }
-    keepHeadingsWithTheirText(doc);
+    keepTogether(doc);
     doc.print(&pdf);
-    std::fflush(nullptr);
     // The window and its helpers are left as they are; nothing of them needs tearing down.
-    _exit(0);
+    leave(0);
 }
