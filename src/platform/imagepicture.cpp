@@ -176,9 +176,10 @@ qint64 scalingCopyBytesPerPixel(QImage::Format format) {
 }
 
 // The bytes a decode through Qt's reader takes: the picture in the format the reader decodes
-// to, at the size libjpeg scales to (an eighth at most) or whole, the copy smooth scaling makes
-// of it where it is scaled afterwards, and the wanted size; the whole coefficient buffer when
-// libjpeg keeps it. Nothing for a JPEG that cannot be taken.
+// to, at the size libjpeg scales to (an eighth at most) or whole (a PNG twice: its reader holds
+// one more copy while it decodes), the copy smooth scaling makes of it where it is scaled
+// afterwards, and the wanted size; the whole coefficient buffer when libjpeg keeps it. Nothing
+// for a JPEG that cannot be taken.
 qint64 qtDecodeBytes(const std::optional<JpegFrame>& jpeg, bool isJpeg, QImage::Format format, QSize stored,
                      QSize target) {
     const qint64 wantedBytes = qint64(target.width()) * target.height() * 4 * 2;
@@ -190,7 +191,7 @@ qint64 qtDecodeBytes(const std::optional<JpegFrame>& jpeg, bool isJpeg, QImage::
     const QSize decoded = isJpeg ? QSize(stored.width() / scale + 1, stored.height() / scale + 1) : stored;
     const qint64 pixels = qint64(decoded.width()) * decoded.height();
     const qint64 copyBytes = decoded != target ? pixels * scalingCopyBytesPerPixel(format) : 0;
-    return pixels * bytesPerPixel(format) + copyBytes + wantedBytes +
+    return pixels * bytesPerPixel(format) * (isJpeg ? 1 : 2) + copyBytes + wantedBytes +
            (jpeg && jpeg->coefficientsKept ? jpeg->coefficientBytes : 0) + (1 << 20);
 }
 

@@ -21,8 +21,8 @@
 #include <gtest/gtest.h>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <functional>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -443,8 +443,16 @@ TEST(PicturesChild, Decodes) {
     const QList<QByteArray> f = qgetenv(kDecodeJobVariable).split('|');
     if (f.size() != 6) GTEST_SKIP() << "run only as a child of the decode-cost tests";
     const DecodeJob job{QFile::decodeName(f[0]), f[1] == "1", f[2] == "1", f[3] == "1", f[4].toInt(), f[5].toInt()};
-    rusage before{}, after{};
-    getrusage(RUSAGE_SELF, &before);
+    // The process's own peak: getrusage's carries over the parent's through exec, which may
+    // have held large pictures while it made the files.
+    const auto kibibytes = [](const char* field) {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly)) return 0L;
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith(field)) return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').value(0).toLong();
+        return 0L;
+    };
+    const long before = kibibytes("VmRSS:");
     QElapsedTimer clock;
     clock.start();
     std::atomic<int> shown = 0;
@@ -461,7 +469,6 @@ TEST(PicturesChild, Decodes) {
         });
     for (std::thread& t : decoders) t.join();
     const double seconds = clock.nsecsElapsed() / 1e9;
-    getrusage(RUSAGE_SELF, &after);
-    std::printf("\ndecodecost %d %g %ld\n", shown.load(), seconds, long((after.ru_maxrss - before.ru_maxrss) / 1024));
+    std::printf("\ndecodecost %d %g %ld\n", shown.load(), seconds, (kibibytes("VmHWM:") - before) / 1024);
     std::fflush(stdout);
 }

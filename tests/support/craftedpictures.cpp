@@ -361,7 +361,8 @@ void addBigEndian(QByteArray& bytes, qsizetype at, int size, quint64 add) {
 bool hideLargerSps(const QString& path, QSize coded, bool inStream) {
     QByteArray bytes = readAll(path);
     const std::vector<unsigned char> d(bytes.begin(), bytes.end());
-    const Box* meta = childOf(boxesIn(d, 0, d.size()), "meta");
+    const std::vector<Box> top = boxesIn(d, 0, d.size());
+    const Box* meta = childOf(top, "meta");
     if (!meta) return false;
     const Box metaBox = *meta;
     const std::vector<Box> inMeta = boxesIn(d, metaBox.contentStart + 4, metaBox.end);
@@ -408,7 +409,7 @@ bool hideLargerSps(const QString& path, QSize coded, bool inStream) {
         // At the head of the primary item's data, each unit after its length, with the PPS again
         // so that the picture refers to the new SPS.
         const Box* pitm = childOf(inMeta, "pitm");
-        const Box* mdat = childOf(boxesIn(d, 0, d.size()), "mdat");
+        const Box* mdat = childOf(top, "mdat");
         if (!pitm || !mdat) return false;
         const auto where = locations.find(std::uint32_t(bigEndian(&d[pitm->contentStart + 4], 2)));
         if (where == locations.end() || where->second.extents.empty()) return false;
