@@ -296,13 +296,14 @@ constexpr double kDecodeLimitSeconds = 1.5;
 }  // namespace
 
 // Files of a few hundred kilobytes at most that make a decoder take gigabytes or seconds: a HEVC
-// picture coded far larger than its declared size, a 64 x 64 HEIC whose decoder is also handed a
-// 12000 x 12000 SPS (in an 'hvcC' array typed as PPS, or in its picture's data), a grid of 784
-// tiles that all name one tile, a grid of four small tiles whose own data names a
-// 26725 x 26979 picture, a progressive JPEG that claims 14000 x 14000 pixels (on its own and as
-// a photo's stored thumbnail), an 8000 x 8000 progressive JPEG of 883 nearly empty scans, and a
-// 12100 x 12100 grayscale PNG named .jpg. Each passes the photo check and is refused (or passed
-// over for the photo's own picture) within the limits, as thumbnail and as preview.
+// picture coded far larger than its declared size, a 64 x 64 HEIC and a grid of four such tiles
+// whose decoders are also handed a 12000 x 12000 SPS (in an 'hvcC' array typed as PPS, or in
+// the picture's data), a grid of 784 tiles that all name one tile, a grid of four small tiles
+// whose own data names a 26725 x 26979 picture, a progressive JPEG that claims 14000 x 14000
+// pixels (on its own and as a photo's stored thumbnail), an 8000 x 8000 progressive JPEG of 883
+// nearly empty scans, and a 12100 x 12100 grayscale PNG named .jpg. Each passes the photo check
+// and is refused (or passed over for the photo's own picture) within the limits, as thumbnail
+// and as preview.
 TEST_F(Pictures, DecodeBombsStayWithinTheLimits) {
     ASSERT_TRUE(fixtures::makeHeic(path("coded.heic"), {}, QSize(4096, 4096)));
     ASSERT_TRUE(fixtures::claimPixelSize(path("coded.heic"), QSize(64, 64)));
@@ -323,19 +324,26 @@ TEST_F(Pictures, DecodeBombsStayWithinTheLimits) {
         ASSERT_TRUE(fixtures::hideLargerSps(path(name), QSize(12000, 12000), name[0] == 's'));
         ASSERT_EQ(ImageSource(path(name)).pixelSize(), QSize(64, 64)) << name;
     }
+    for (const char* name : {"hvccgrid.heic", "streamgrid.heic"}) {
+        ASSERT_TRUE(fixtures::makeTiledHeic(path(name), QSize(2, 2), {}, QSize(64, 64)));
+        ASSERT_TRUE(fixtures::hideLargerSps(path(name), QSize(12000, 12000), name[0] == 's'));
+        ASSERT_EQ(ImageSource(path(name)).pixelSize(), QSize(128, 128)) << name;
+    }
     ASSERT_TRUE(fixtures::makeManyScanJpeg(path("scans.jpg"), QSize(8000, 8000)));
     ASSERT_EQ(QImageReader(path("scans.jpg")).size(), QSize(8000, 8000));
     QImage gray(12100, 12100, QImage::Format_Grayscale8);
     gray.fill(90);
     ASSERT_TRUE(gray.save(path("gray.jpg"), "PNG"));
     gray = QImage();
-    for (const char* name : {"coded.heic", "hvcc.heic", "stream.heic", "grid.heic", "gridoutput.heic", "progressive.jpg"})
+    for (const char* name : {"coded.heic", "hvcc.heic", "stream.heic", "hvccgrid.heic", "streamgrid.heic", "grid.heic",
+                             "gridoutput.heic", "progressive.jpg"})
         ASSERT_LT(QFileInfo(path(name)).size(), 40000) << name;
     for (const char* name : {"scans.jpg", "gray.jpg"}) ASSERT_LT(QFileInfo(path(name)).size(), 400000) << name;
     ASSERT_EQ(ImageSource(path("grid.heic")).pixelSize(), QSize(14000, 14000));
 
     struct Case { const char* name; int shown; };
-    for (const Case& c : {Case{"coded.heic", 0}, {"hvcc.heic", 0}, {"stream.heic", 0}, {"grid.heic", 0},
+    for (const Case& c : {Case{"coded.heic", 0}, {"hvcc.heic", 0}, {"stream.heic", 0}, {"hvccgrid.heic", 0},
+                          {"streamgrid.heic", 0}, {"grid.heic", 0},
                           {"gridoutput.heic", 0}, {"progressive.jpg", 0}, {"thumbprogressive.jpg", 2}, {"scans.jpg", 0},
                           {"gray.jpg", 0}}) {
         SCOPED_TRACE(c.name);

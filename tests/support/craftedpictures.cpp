@@ -406,20 +406,28 @@ bool hideLargerSps(const QString& path, QSize coded, bool inStream) {
         }
     };
     if (inStream) {
-        // At the head of the primary item's data, each unit after its length, with the PPS again
-        // so that the picture refers to the new SPS.
+        // At the head of the primary picture's data (a grid's first tile's, and so of every tile
+        // that shares it), each unit after its length, with the PPS again so that the picture
+        // refers to the new SPS.
         const Box* pitm = childOf(inMeta, "pitm");
         const Box* mdat = childOf(top, "mdat");
         if (!pitm || !mdat) return false;
-        const auto where = locations.find(std::uint32_t(bigEndian(&d[pitm->contentStart + 4], 2)));
+        const std::map<std::uint32_t, HeifItem> items = readHeifItems(path);
+        auto picture = std::uint32_t(bigEndian(&d[pitm->contentStart + 4], 2));
+        if (const auto grid = items.find(picture); grid != items.end() && !grid->second.tiles.empty())
+            picture = grid->second.tiles.front();
+        const auto where = locations.find(picture);
         if (where == locations.end() || where->second.extents.empty()) return false;
-        const ItemExtent& first = where->second.extents.front();
-        if (first.offset < mdat->contentStart || first.offset > d.size() || first.lengthSize != 4) return false;
+        const ItemExtent first = where->second.extents.front();
+        if (first.offset < mdat->contentStart || first.offset > d.size()) return false;
         QByteArray units;
         appendBig(units, quint32(hidden.size()), 4).append(hidden);
         appendBig(units, quint32(pps.size()), 4).append(pps);
         moveData(first.offset + 1, quint64(units.size()));
-        addBigEndian(bytes, qsizetype(first.lengthAt), 4, quint64(units.size()));
+        for (const auto& [id, location] : locations)
+            for (const ItemExtent& e : location.extents)
+                if (location.method == 0 && e.offset == first.offset && e.lengthSize)
+                    addBigEndian(bytes, qsizetype(e.lengthAt), e.lengthSize, quint64(units.size()));
         addBigEndian(bytes, qsizetype(mdat->contentStart - 8), 4, quint64(units.size()));
         bytes.insert(qsizetype(first.offset), units);
         return writeAll(path, bytes);

@@ -39,7 +39,7 @@ bool dropThumbnailTransforms(const QString& path);
 // Hands the decoder of a HEIC a sequence parameter set like the file's own but coding a picture
 // of `coded` size, while the file still declares its own size everywhere else: in one more
 // 'hvcC' array, typed as picture parameter sets, or (inStream) at the head of the primary
-// picture's data, followed by its PPS again. In place.
+// picture's data (a grid's first tile's), followed by its PPS again. In place.
 bool hideLargerSps(const QString& path, QSize coded, bool inStream = false);
 
 // A progressive grayscale JPEG of the size whose every coefficient is zero, coded in the longest
