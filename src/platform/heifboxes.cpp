@@ -57,6 +57,8 @@ std::map<std::uint32_t, ItemLocation> itemLocations(const std::vector<unsigned c
         }
         if (!need(2 + baseSize + 2)) break;
         p += 2;
+        item.baseAt = p;
+        item.baseSize = baseSize;
         const std::uint64_t base = bigEndian(&d[p], baseSize);
         p += baseSize;
         const std::uint64_t extents = bigEndian(&d[p], 2);
@@ -66,6 +68,8 @@ std::map<std::uint32_t, ItemLocation> itemLocations(const std::vector<unsigned c
             p += indexSize;
             ItemExtent extent;
             extent.offset = base + bigEndian(&d[p], offsetSize);
+            extent.offsetAt = p;
+            extent.offsetSize = offsetSize;
             p += offsetSize;
             extent.length = bigEndian(&d[p], lengthSize);
             extent.lengthAt = p;
@@ -188,25 +192,25 @@ private:
     bool overrun_ = false;
 };
 
-QSize largest(QSize a, QSize b) {
-    return qint64(b.width()) * b.height() > qint64(a.width()) * a.height() ? b : a;
-}
-
-// The largest picture the SPS units of an 'hvcC' code.
+// The largest picture the SPS units of an 'hvcC' code, whatever array holds them: every unit
+// goes to the decoder.
 QSize hvcCCodedSize(const unsigned char* c, std::size_t size) {
     constexpr std::size_t kHeader = 23;
     if (size < kHeader) return {};
     QSize coded;
     std::size_t p = kHeader;
     for (unsigned arrays = c[22]; arrays > 0 && p + 3 <= size; --arrays) {
-        const int type = c[p] & 0x3f;
         unsigned units = unsigned(bigEndian(c + p + 1, 2));
         p += 3;
         for (; units > 0 && p + 2 <= size; --units) {
             const std::size_t length = bigEndian(c + p, 2);
             p += 2;
             if (p + length > size) return coded;
-            if (type == 33) coded = largest(coded, hevcCodedSize(c + p, length));
+            if (isHevcSps(c + p, length)) {
+                const QSize sps = hevcCodedSize(c + p, length);
+                if (sps.isEmpty()) return {};  // the decoder may read it otherwise
+                coded = coded.expandedTo(sps);
+            }
             p += length;
         }
     }
@@ -220,7 +224,7 @@ void readProperty(const std::vector<unsigned char>& d, const Box& b, HeifItem& i
         item.declared = QSize(int(std::min<std::uint64_t>(bigEndian(c + 4, 4), INT32_MAX)),
                               int(std::min<std::uint64_t>(bigEndian(c + 8, 4), INT32_MAX)));
     } else if (is(b, "hvcC")) {
-        item.coded = largest(item.coded, hvcCCodedSize(c, n));
+        item.coded = item.coded.expandedTo(hvcCCodedSize(c, n));
     } else if (is(b, "irot") || is(b, "imir") || is(b, "clap")) {
         item.transforms.push_back(b.type);
         if (is(b, "irot") && n >= 1) item.rotation = c[0] & 3;
@@ -297,8 +301,10 @@ void readProperties(const std::vector<unsigned char>& d, const Box& iprp, std::m
 
 }  // namespace
 
+bool isHevcSps(const unsigned char* unit, std::size_t size) { return size >= 1 && ((unit[0] >> 1) & 0x3f) == 33; }
+
 QSize hevcCodedSize(const unsigned char* sps, std::size_t size) {
-    if (size < 3 || ((sps[0] >> 1) & 0x3f) != 33) return {};
+    if (size < 3 || !isHevcSps(sps, size)) return {};
     BitReader r(sps + 2, size - 2);
     r.skip(4);  // sps_video_parameter_set_id
     const int subLayers = int(r.bits(3));

@@ -25,11 +25,13 @@ std::vector<Box> boxesIn(const std::vector<unsigned char>& data, std::size_t fro
 // and where in the 'meta' buffer its length field lies.
 struct ItemExtent {
     std::uint64_t offset = 0, length = 0;
-    std::size_t lengthAt = 0;
-    int lengthSize = 0;
+    std::size_t offsetAt = 0, lengthAt = 0;
+    int offsetSize = 0, lengthSize = 0;
 };
 struct ItemLocation {
     int method = 0;  // 0: in the file, 1: in 'idat'
+    std::size_t baseAt = 0;  // where its base offset lies, when baseSize is not 0
+    int baseSize = 0;
     std::vector<ItemExtent> extents;
 };
 
@@ -44,8 +46,9 @@ std::map<std::uint32_t, std::string> itemTypes(const std::vector<unsigned char>&
 struct HeifItem {
     std::string type;                    // "hvc1", "grid", ...
     QSize declared;                      // its 'ispe'; empty when it has none
-    QSize coded;                         // what libheif decodes it at: the largest picture its 'hvcC'
-                                         // parameter sets code, or a grid's own output size; empty when unknown
+    QSize coded;                         // what libheif decodes it at: the widest and tallest pictures its
+                                         // 'hvcC' parameter sets code, or a grid's own output size; empty
+                                         // when unknown or when one of them cannot be read
     std::vector<std::string> transforms; // 'irot', 'imir' and 'clap' as its properties list them
     int rotation = 0;                    // its 'irot' in quarter turns counter-clockwise
     int mirrorAxis = -1;                 // its 'imir' axis; -1 when none
@@ -54,6 +57,9 @@ struct HeifItem {
 
 // The items of the HEIF file at the path; empty when its 'meta' box cannot be read.
 std::map<std::uint32_t, HeifItem> readHeifItems(const QString& path);
+
+// Whether the HEVC NAL unit (its header first) is a sequence parameter set.
+bool isHevcSps(const unsigned char* unit, std::size_t size);
 
 // The picture size the HEVC sequence parameter set codes (pic_width and pic_height in luma
 // samples); empty when it cannot be read.

@@ -2,11 +2,14 @@
 
 #include "platform/decodebudget.h"
 #include "platform/heifapi.h"
+#include "platform/heifboxes.h"
 #include "platform/latelibrary.h"
 
 #include <QThread>
 #include <algorithm>
+#include <array>
 #include <climits>
+#include <condition_variable>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -16,6 +19,7 @@
 #include <new>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -48,21 +52,39 @@ const De265Api& de265() { return *De265Api::get(); }  // loaded before any decod
 // Above the built-in decoder's 100, so that a context we register on takes ours.
 constexpr int kPriority = 200;
 
-// The colour description of the file whose thumbnail this thread decodes next, when the file
-// gives one: it, not the stream's, says how its samples turn into RGB.
 struct Colour {
     int matrix = heif_matrix_coefficients_unspecified;
     bool fullRange = false;
 };
-thread_local std::optional<Colour> fileColour;
-// The threads a single picture decoded next on this thread runs on.
-thread_local int pictureThreads = 1;
+
+// What one decode's decoders are to know. libheif makes a decoder per coded picture, a grid's
+// on threads of its own, and tells it nothing of the file: each registration takes a slot, and
+// the decoders of the plugin registered for a slot read it.
+struct Slot {
+    bool used = false;
+    QSize mostCoded;
+    int threads = 1;                    // a single picture's
+    std::optional<Colour> fileColour;   // the file's, when it gives one: it, not the stream's, says
+                                        // how a thumbnail's samples turn into RGB
+};
+constexpr int kSlots = 16;  // far more than decodes run at once
+struct Slots {
+    std::mutex mutex;
+    std::condition_variable freed;
+    Slot slot[kSlots];
+};
+Slots& decodeSlots() {
+    static Slots s;
+    return s;
+}
 
 struct Decoder {
     de265_decoder_context* context = nullptr;
     bool strict = false;
     bool rgb = false;
     int threads = 1;
+    QSize mostCoded;
+    std::optional<Colour> fileColour;
 };
 
 heif_error ok() { return {heif_error_Ok, heif_suberror_Unspecified, "Success"}; }
@@ -175,10 +197,17 @@ heif_image* rgbOf(const de265_image* picture, Colour colour, int threads) {
     return image;
 }
 
-template <bool filtered, bool threaded>
+template <bool filtered, bool threaded, int slot>
 heif_error newDecoder(void** out) {
     auto* decoder = new (std::nothrow) Decoder;
     if (!decoder) return failed(heif_suberror_Unspecified, "Out of memory");
+    {
+        std::lock_guard lock(decodeSlots().mutex);
+        const Slot& s = decodeSlots().slot[slot];
+        decoder->mostCoded = s.mostCoded;
+        decoder->fileColour = s.fileColour;
+        decoder->threads = threaded ? s.threads : 1;
+    }
     decoder->context = de265().de265_new_decoder();
     if (!decoder->context) {
         delete decoder;
@@ -191,7 +220,6 @@ heif_error newDecoder(void** out) {
         de265().de265_set_parameter_bool(decoder->context, DE265_DECODER_PARAM_DISABLE_DEBLOCKING, 1);
         de265().de265_set_parameter_bool(decoder->context, DE265_DECODER_PARAM_DISABLE_SAO, 1);
     }
-    decoder->threads = threaded ? pictureThreads : 1;
     de265().de265_start_worker_threads(decoder->context, decoder->threads);
     *out = decoder;
     return ok();
@@ -216,6 +244,11 @@ heif_error pushData(void* raw, const void* data, size_t size) {
         at += 4;
         if (length > size - at || length > uint32_t(INT_MAX))
             return failed(heif_suberror_End_of_data, "NAL unit beyond the end of the data");
+        if (isHevcSps(bytes + at, length)) {
+            const QSize coded = hevcCodedSize(bytes + at, length);
+            if (coded.isEmpty() || coded.width() > decoder->mostCoded.width() || coded.height() > decoder->mostCoded.height())
+                return failed(heif_suberror_Invalid_image_size, "The stream codes a picture larger than the file declares");
+        }
         if (de265().de265_push_NAL(decoder->context, bytes + at, int(length), 0, nullptr) != DE265_OK)
             return failed(heif_suberror_Unspecified, "Cannot take the NAL unit");
         at += length;
@@ -228,7 +261,7 @@ heif_error pushData(void* raw, const void* data, size_t size) {
 heif_error convert(const de265_image* picture, const Decoder& decoder, heif_image** out) {
     const bool strict = decoder.strict;
     if (decoder.rgb) {
-        const Colour colour = fileColour.value_or(
+        const Colour colour = decoder.fileColour.value_or(
             Colour{de265().de265_get_image_matrix_coefficients(picture), de265().de265_get_image_full_range_flag(picture) != 0});
         if (heif_image* image = rgbOf(picture, colour, decoder.threads)) {
             *out = image;
@@ -322,29 +355,59 @@ heif_error decodeImage(void* raw, heif_image** out) {
     return *out ? ok() : failed(heif_suberror_Unspecified, "The stream holds no picture that decodes");
 }
 
-template <bool filtered, bool threaded>
+template <bool filtered, bool threaded, int slot>
 constexpr heif_decoder_plugin plugin() {
-    return {3,        pluginName, nullptr,     nullptr,  supports, newDecoder<filtered, threaded>, freeDecoder, pushData,
+    return {3,        pluginName, nullptr,     nullptr,  supports, newDecoder<filtered, threaded, slot>, freeDecoder, pushData,
             decodeImage, setStrict, filtered ? "tarvolen-hevc" : "tarvolen-hevc-unfiltered"};
 }
 
-constexpr heif_decoder_plugin kPlugins[2][2] = {{plugin<true, false>(), plugin<true, true>()},
-                                                {plugin<false, false>(), plugin<false, true>()}};
+template <bool filtered, bool threaded, int... slot>
+constexpr std::array<heif_decoder_plugin, kSlots> pluginsOf(std::integer_sequence<int, slot...>) {
+    return {plugin<filtered, threaded, slot>()...};
+}
+
+// By unfiltered, threaded and slot.
+constexpr std::array<heif_decoder_plugin, kSlots> kPlugins[2][2] = {
+    {pluginsOf<true, false>(std::make_integer_sequence<int, kSlots>()),
+     pluginsOf<true, true>(std::make_integer_sequence<int, kSlots>())},
+    {pluginsOf<false, false>(std::make_integer_sequence<int, kSlots>()),
+     pluginsOf<false, true>(std::make_integer_sequence<int, kSlots>())}};
 
 }  // namespace
 
 int hevcDecodeThreads(int sideBySide) { return std::max(1, (QThread::idealThreadCount() - 1) / std::max(1, sideBySide)); }
 
-void useOwnHevcDecoder(heif_context* context, heif_image_handle* handle, HevcDecode kind, bool tiled, int sideBySide) {
-    if (!De265Api::get()) return;  // libheif's own decoder decodes then
+OwnHevcDecoder::OwnHevcDecoder(heif_context* context, heif_image_handle* handle, HevcDecode kind, bool tiled,
+                               int sideBySide, QSize mostCoded) {
+    if (!De265Api::get()) return;
     static std::once_flag once;
     std::call_once(once, [] { de265().de265_init(); });
-    pictureThreads = hevcDecodeThreads(sideBySide);
-    fileColour.reset();
+    std::optional<Colour> colour;
     heif_color_profile_nclx* nclx = nullptr;
     if (heifApi()->heif_image_handle_get_nclx_color_profile(handle, &nclx).code == heif_error_Ok && nclx) {
-        fileColour = Colour{int(nclx->matrix_coefficients), nclx->full_range_flag != 0};
+        colour = Colour{int(nclx->matrix_coefficients), nclx->full_range_flag != 0};
         heifApi()->heif_nclx_color_profile_free(nclx);
     }
-    heifApi()->heif_register_decoder(context, &kPlugins[kind == HevcDecode::Thumbnail][!tiled]);
+    Slots& s = decodeSlots();
+    {
+        std::unique_lock lock(s.mutex);
+        const auto free = [&] {
+            for (int i = 0; i < kSlots; ++i)
+                if (!s.slot[i].used) return i;
+            return -1;
+        };
+        s.freed.wait(lock, [&] { return free() >= 0; });
+        slot_ = free();
+        s.slot[slot_] = {true, mostCoded, hevcDecodeThreads(sideBySide), colour};
+    }
+    heifApi()->heif_register_decoder(context, &kPlugins[kind == HevcDecode::Thumbnail][!tiled][std::size_t(slot_)]);
+}
+
+OwnHevcDecoder::~OwnHevcDecoder() {
+    if (slot_ < 0) return;
+    {
+        std::lock_guard lock(decodeSlots().mutex);
+        decodeSlots().slot[slot_].used = false;
+    }
+    decodeSlots().freed.notify_one();
 }

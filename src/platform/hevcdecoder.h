@@ -4,6 +4,8 @@
 // (deblocking and SAO), whose effect does not survive the reduction to thumbnail size.
 // It is registered on one context at a time, so each decode chooses its own kind.
 
+#include <QSize>
+
 struct heif_context;
 
 struct heif_image_handle;
@@ -13,12 +15,27 @@ enum class HevcDecode {
     Thumbnail,  // unfiltered, only to be reduced; a single picture comes as planar RGB (4:4:4)
 };
 
-// Makes the context decode its HEVC pictures with our decoder, once per context, the picture
-// to be decoded next on this thread: a single picture on its share of the machine's cores but
-// the GUI thread's, when `sideBySide` such decodes run at once; a grid's tiles (`tiled`) on one
-// thread each, as libheif decodes them side by side. A thumbnail's RGB is made with the colour
-// description `handle`'s file gives, else its stream's.
-void useOwnHevcDecoder(heif_context* context, heif_image_handle* handle, HevcDecode kind, bool tiled, int sideBySide);
+// While one lives, its context decodes its HEVC pictures with our decoder: a single picture on
+// its share of the machine's cores but the GUI thread's, when `sideBySide` such decodes run at
+// once; a grid's tiles (`tiled`) on one thread each, as libheif decodes them side by side. A
+// thumbnail's RGB is made with the colour description `handle`'s file gives, else its stream's.
+// Every parameter set the decoder is handed is read, and a stream with one that codes a picture
+// wider or taller than `mostCoded` fails before it is decoded: the file's boxes need not tell
+// all the decoder is given. Register once per context, and keep it until the context is done.
+class OwnHevcDecoder {
+public:
+    OwnHevcDecoder(heif_context* context, heif_image_handle* handle, HevcDecode kind, bool tiled, int sideBySide,
+                   QSize mostCoded);
+    ~OwnHevcDecoder();
+    OwnHevcDecoder(const OwnHevcDecoder&) = delete;
+    OwnHevcDecoder& operator=(const OwnHevcDecoder&) = delete;
+
+    // False when libde265 cannot be had: then nothing checks what the decoder is given.
+    bool registered() const { return slot_ >= 0; }
+
+private:
+    int slot_ = -1;
+};
 
 // The threads one decode of a single picture runs on when `sideBySide` of them run at once.
 int hevcDecodeThreads(int sideBySide);

@@ -12,10 +12,12 @@
 #include <QImageReader>
 #include <QTransform>
 #include "platform/heifapi.h"
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -40,33 +42,86 @@ QSize wanted(const DecodeSize& size, QSize stored) {
     return target.isEmpty() ? QSize() : target;
 }
 
-// How a JPEG is coded, from its frame header and first scan header.
+// How a JPEG is coded, from its frame header and its scan headers.
 struct JpegFrame {
     QSize size;
     bool coefficientsKept = false;  // progressive or one scan per component: decoded whole in memory
     qint64 coefficientBytes = 0;
+    qint64 scanBlocks = 0;  // the blocks every scan covers, added up: the decoder walks them all
 };
 
-// Walks the markers to the first scan. Only sequential and progressive Huffman or arithmetic
-// frames are taken; anything else is no frame.
+// The bytes of a device read through a buffer of its own.
+class JpegBytes {
+public:
+    explicit JpegBytes(QIODevice& device) : device_(device) {}
+    int get() { return at_ < buffer_.size() || fill() ? uchar(buffer_[at_++]) : -1; }
+    bool skip(qint64 n) {
+        while (n > 0) {
+            if (at_ == buffer_.size() && !fill()) return false;
+            const qint64 step = std::min<qint64>(n, buffer_.size() - at_);
+            at_ += step;
+            n -= step;
+        }
+        return true;
+    }
+    // The next marker as libjpeg finds it, past any bytes before it (entropy-coded data, or
+    // garbage it warns about), its fill bytes, stuffed zeros and restart markers; -1 at the end.
+    int nextMarker() {
+        for (;;) {
+            for (;;) {
+                const auto* from = reinterpret_cast<const unsigned char*>(buffer_.constData()) + at_;
+                if (const void* ff = std::memchr(from, 0xFF, std::size_t(buffer_.size() - at_))) {
+                    at_ += static_cast<const unsigned char*>(ff) - from + 1;
+                    break;
+                }
+                at_ = buffer_.size();
+                if (!fill()) return -1;
+            }
+            int marker = get();
+            while (marker == 0xFF) marker = get();
+            if (marker != 0x00 && marker != 0x01 && !(marker >= 0xD0 && marker <= 0xD7)) return marker;
+        }
+    }
+
+private:
+    bool fill() {
+        buffer_ = device_.read(1 << 16);
+        at_ = 0;
+        return !buffer_.isEmpty();
+    }
+    QIODevice& device_;
+    QByteArray buffer_;
+    qsizetype at_ = 0;
+};
+
+// Walks the whole file's markers as libjpeg reads them, to its end or its EOI. Only sequential
+// and progressive Huffman or arithmetic frames with a scan are taken; anything else is no frame.
 std::optional<JpegFrame> jpegFrameOf(QIODevice& device) {
-    unsigned char b[4];
-    if (device.read(reinterpret_cast<char*>(b), 2) != 2 || b[0] != 0xFF || b[1] != 0xD8) return std::nullopt;
+    JpegBytes bytes(device);
+    if (bytes.get() != 0xFF || bytes.get() != 0xD8) return std::nullopt;
     std::optional<JpegFrame> frame;
-    int components = 0;
-    while (device.read(reinterpret_cast<char*>(b), 4) == 4) {
-        if (b[0] != 0xFF) return std::nullopt;
-        const int marker = b[1];
-        const qint64 length = qint64(bigEndian(b + 2, 2));
-        if (length < 2) return std::nullopt;
-        QByteArray segment = device.read(length - 2);
-        if (segment.size() != length - 2) return std::nullopt;
+    bool scanned = false;
+    std::vector<std::pair<int, qint64>> componentBlocks;  // by id
+    for (int marker; (marker = bytes.nextMarker()) >= 0 && marker != 0xD9 && marker != 0xD8;) {
+        const int high = bytes.get(), low = bytes.get();
+        if (low < 0 || (high << 8 | low) < 2) break;
+        const qint64 length = high << 8 | low;
+        if (marker != 0xDA && (marker < 0xC0 || marker > 0xCF)) {
+            if (!bytes.skip(length - 2)) break;
+            continue;
+        }
+        QByteArray segment(length - 2, '\0');
+        for (char& c : segment) {
+            const int b = bytes.get();
+            if (b < 0) return scanned ? frame : std::nullopt;
+            c = char(b);
+        }
         const auto* c = reinterpret_cast<const unsigned char*>(segment.constData());
         if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
             const int type = marker & 0x0F;
             if (frame || segment.size() < 6 || (type != 0 && type != 1 && type != 2 && type != 9 && type != 10))
                 return std::nullopt;
-            components = c[5];
+            const int components = c[5];
             if (components < 1 || segment.size() < 6 + 3 * components) return std::nullopt;
             JpegFrame f;
             f.size = QSize(int(bigEndian(c + 3, 2)), int(bigEndian(c + 1, 2)));
@@ -78,30 +133,66 @@ std::optional<JpegFrame> jpegFrameOf(QIODevice& device) {
             }
             const qint64 mcuColumns = (f.size.width() + 8 * hMax - 1) / (8 * hMax);
             const qint64 mcuRows = (f.size.height() + 8 * vMax - 1) / (8 * vMax);
-            for (int i = 0; i < components; ++i)
-                f.coefficientBytes += mcuColumns * (c[7 + 3 * i] >> 4) * mcuRows * (c[7 + 3 * i] & 15) * 128;
+            for (int i = 0; i < components; ++i) {
+                const qint64 blocks = mcuColumns * (c[7 + 3 * i] >> 4) * mcuRows * (c[7 + 3 * i] & 15);
+                componentBlocks.emplace_back(c[6 + 3 * i], blocks);
+                f.coefficientBytes += blocks * 128;
+            }
             frame = f;
         } else if (marker == 0xDA) {
-            if (!frame || segment.isEmpty()) return std::nullopt;
-            if (c[0] < components) frame->coefficientsKept = true;
-            return frame;
+            if (!frame || segment.isEmpty() || segment.size() < 1 + 2 * c[0]) return std::nullopt;
+            if (!scanned && c[0] < int(componentBlocks.size())) frame->coefficientsKept = true;
+            scanned = true;
+            for (int i = 0; i < c[0]; ++i)
+                for (const auto& [id, blocks] : componentBlocks)
+                    if (id == c[1 + 2 * i]) frame->scanBlocks += blocks;
         }
     }
-    return std::nullopt;
+    return scanned ? frame : std::nullopt;
 }
 
-// The bytes a decode through Qt's reader takes: the picture at the size libjpeg scales to
-// (an eighth at most) and the wanted size; the whole coefficient buffer when libjpeg keeps it.
-// Nothing for a JPEG that cannot be taken.
-qint64 qtDecodeBytes(const std::optional<JpegFrame>& jpeg, bool isJpeg, QSize stored, QSize target) {
+// The most blocks the scans of a JPEG may cover together: a progressive photo's scans cover
+// its blocks about ten times, and every nearly empty scan costs the decoder a walk over them all.
+constexpr qint64 kMaxScanBlocks = 48'000'000;
+
+// The bytes a pixel of the format takes, and those of the copy smooth scaling makes of a
+// picture it does not scale as it is.
+qint64 bytesPerPixel(QImage::Format format) {
+    return format == QImage::Format_Invalid ? 8 : std::max(1, QImage::toPixelFormat(format).bitsPerPixel() / 8);
+}
+qint64 scalingCopyBytesPerPixel(QImage::Format format) {
+    switch (format) {
+        case QImage::Format_RGB32:
+        case QImage::Format_ARGB32_Premultiplied:
+        case QImage::Format_RGBX8888:
+        case QImage::Format_RGBA8888_Premultiplied:
+        case QImage::Format_RGBX64:
+        case QImage::Format_RGBA64_Premultiplied: return 0;
+        case QImage::Format_RGBA64:
+        case QImage::Format_Grayscale16:
+        case QImage::Format_Invalid: return 8;
+        default: return 4;
+    }
+}
+
+// The bytes a decode through Qt's reader takes: the picture in the format the reader decodes
+// to, at the size libjpeg scales to (an eighth at most) or whole (a PNG twice: its reader holds
+// one more copy while it decodes), the copy smooth scaling makes of it where it is scaled
+// afterwards, and the wanted size; the whole coefficient buffer when libjpeg keeps it. Nothing
+// for a JPEG that cannot be taken.
+qint64 qtDecodeBytes(const std::optional<JpegFrame>& jpeg, bool isJpeg, QImage::Format format, QSize stored,
+                     QSize target) {
     const qint64 wantedBytes = qint64(target.width()) * target.height() * 4 * 2;
-    if (!isJpeg) return qint64(stored.width()) * stored.height() * 4 + wantedBytes;
-    if (!jpeg) return 0;
+    if (isJpeg && !jpeg) return 0;
     int scale = 1;
-    while (scale < 8 && stored.width() / (scale * 2) >= target.width() && stored.height() / (scale * 2) >= target.height())
+    while (isJpeg && scale < 8 && stored.width() / (scale * 2) >= target.width() &&
+           stored.height() / (scale * 2) >= target.height())
         scale *= 2;
-    const qint64 decoded = qint64(stored.width() / scale + 1) * (stored.height() / scale + 1) * 4;
-    return decoded + wantedBytes + (jpeg->coefficientsKept ? jpeg->coefficientBytes : 0) + (1 << 20);
+    const QSize decoded = isJpeg ? QSize(stored.width() / scale + 1, stored.height() / scale + 1) : stored;
+    const qint64 pixels = qint64(decoded.width()) * decoded.height();
+    const qint64 copyBytes = decoded != target ? pixels * scalingCopyBytesPerPixel(format) : 0;
+    return pixels * bytesPerPixel(format) * (isJpeg ? 1 : 2) + copyBytes + wantedBytes +
+           (jpeg && jpeg->coefficientsKept ? jpeg->coefficientBytes : 0) + (1 << 20);
 }
 
 // Decodes through Qt's reader straight at the wanted size (JPEG scales while it decodes). The
@@ -113,10 +204,14 @@ QImage readScaled(QImageReader& reader, QIODevice& header, const DecodeSize& siz
     if (!isDecodableSize(stored)) return {};
     const QSize target = wanted(size, stored);
     if (target.isEmpty()) return {};
+    // Only what the photo check lets in; whatever the file is named.
     const bool isJpeg = reader.format() == "jpeg";
+    if (!isJpeg && reader.format() != "png") return {};
     const std::optional<JpegFrame> jpeg = isJpeg ? jpegFrameOf(header) : std::nullopt;
-    if (jpeg && jpeg->coefficientsKept && qint64(stored.width()) * stored.height() > kMaxProgressivePixels) return {};
-    const DecodeReservation reservation(qtDecodeBytes(jpeg, isJpeg, stored, target), share);
+    if (jpeg && ((jpeg->coefficientsKept && qint64(stored.width()) * stored.height() > kMaxProgressivePixels) ||
+                 jpeg->scanBlocks > kMaxScanBlocks))
+        return {};
+    const DecodeReservation reservation(qtDecodeBytes(jpeg, isJpeg, reader.imageFormat(), stored, target), share);
     if (!reservation.granted()) return {};
     if (target != stored) reader.setScaledSize(target);
     QImage image = reader.read();
@@ -129,6 +224,7 @@ struct HeifContext {
     heif_context* ctx = heifApi() ? heifApi()->heif_context_alloc() : nullptr;
     heif_image_handle* primary = nullptr;
     heif_item_id primaryId = 0;
+    std::optional<OwnHevcDecoder> decoder;  // until the context is freed
     explicit HeifContext(const QString& path) {
         if (heifApi()->heif_context_read_from_file(ctx, QFile::encodeName(path).constData(), nullptr).code != heif_error_Ok ||
             heifApi()->heif_context_get_primary_image_ID(ctx, &primaryId).code != heif_error_Ok ||
@@ -159,35 +255,34 @@ bool codedAsDeclared(const HeifItem& item) {
            (codedWithin(item.coded, item.declared) || codedWithin(item.coded, item.declared.transposed()));
 }
 
-// The bytes decoding the item takes: its coded pictures, the picture they make (planar RGB when
-// it is reduced from its planes, else planes and interleaved RGBA) and the picture handed on. A
-// single picture's planar RGB is made once its coded picture is decoded, from one copy of it. Nothing when
-// the item cannot be decoded safely: libheif decodes each coded picture at the size its own
-// stream says and each grid at the size its data says, whatever the file declares, so any HEVC
-// picture or grid of the file that decodes larger than it declares refuses the file, and only
-// HEVC pictures and grids of them are decoded.
-qint64 heifDecodeBytes(const std::map<std::uint32_t, HeifItem>& items, heif_item_id id, heif_image_handle* handle,
-                       QSize target, bool fromPlanes) {
+// The widest and tallest picture that decoding the item may code: libheif decodes each coded
+// picture at the size its own stream says and each grid at the size its data says, whatever the
+// file declares, so any HEVC picture or grid of the file that codes more than it declares
+// refuses the file, and only HEVC pictures and grids of them are decoded. Empty when the item
+// cannot be decoded safely.
+QSize mostCodedOf(const std::map<std::uint32_t, HeifItem>& items, heif_item_id id) {
     for (const auto& [i, item] : items)
-        if ((item.type == "hvc1" || item.type == "grid") && !codedAsDeclared(item)) return 0;
+        if ((item.type == "hvc1" || item.type == "grid") && !codedAsDeclared(item)) return {};
     const auto it = items.find(id);
-    if (it == items.end()) return 0;
-    qint64 codedPixels = 0;
-    const bool tiled = it->second.type == "grid";
-    if (it->second.type == "hvc1") {
-        codedPixels = qint64(it->second.coded.width()) * it->second.coded.height();
-    } else if (it->second.type == "grid") {
-        if (it->second.tiles.empty() || it->second.tiles.size() > kMaxGridTiles) return 0;
-        for (std::uint32_t tile : it->second.tiles) {
-            const auto t = items.find(tile);
-            if (t == items.end() || t->second.type != "hvc1") return 0;
-            codedPixels = std::max(codedPixels, qint64(t->second.coded.width()) * t->second.coded.height());
-        }
-        // Tiles are decoded on several threads at once.
-        codedPixels *= 8;
-    } else {
-        return 0;
+    if (it == items.end()) return {};
+    if (it->second.type == "hvc1") return it->second.coded;
+    if (it->second.type != "grid" || it->second.tiles.empty() || it->second.tiles.size() > kMaxGridTiles) return {};
+    QSize most;
+    for (std::uint32_t tile : it->second.tiles) {
+        const auto t = items.find(tile);
+        if (t == items.end() || t->second.type != "hvc1") return {};
+        most = most.expandedTo(t->second.coded);
     }
+    return most;
+}
+
+// The bytes decoding the item takes: its coded pictures (none larger than `mostCoded`), the
+// picture they make (planar RGB when it is reduced from its planes, else planes and interleaved
+// RGBA) and the picture handed on. A single picture's planar RGB is made once its coded picture
+// is decoded, from one copy of it.
+qint64 heifDecodeBytes(heif_image_handle* handle, QSize mostCoded, bool tiled, QSize target, bool fromPlanes) {
+    // A grid's tiles are decoded on several threads at once.
+    const qint64 codedPixels = qint64(mostCoded.width()) * mostCoded.height() * (tiled ? 8 : 1);
     const qint64 pixels = qint64(heifApi()->heif_image_handle_get_width(handle)) * heifApi()->heif_image_handle_get_height(handle);
     const qint64 sampleBytes = heifApi()->heif_image_handle_get_luma_bits_per_pixel(handle) > 8 ? 2 : 1;
     const qint64 planeBytes = 2 * sampleBytes, codedBytes = codedPixels * planeBytes;
@@ -274,8 +369,8 @@ constexpr int kUnfilteredReduction = 4;
 
 // libheif cannot decode at a smaller size, so a picture that claims too much is refused before
 // it is decoded. One wanted at half its size or less is reduced from its planes (where they are
-// ones reducedFromPlanes reads). The context decodes with our own HEVC decoder.
-QImage decodeHeif(heif_context* context, const std::map<std::uint32_t, HeifItem>& items, heif_item_id id,
+// ones reducedFromPlanes reads). The context decodes with our own HEVC decoder, or not at all.
+QImage decodeHeif(HeifContext& heif, const std::map<std::uint32_t, HeifItem>& items, heif_item_id id,
                   heif_image_handle* handle, bool applyTransformations, const DecodeSize& size, qint64 share,
                   HevcDecode kind, bool mayReduce = true) {
     const QSize shown(heifApi()->heif_image_handle_get_width(handle), heifApi()->heif_image_handle_get_height(handle));
@@ -285,16 +380,20 @@ QImage decodeHeif(heif_context* context, const std::map<std::uint32_t, HeifItem>
     const QSize target = wanted(size, shown);
     const bool fromPlanes =
         mayReduce && !target.isEmpty() && 2 * target.width() <= shown.width() && 2 * target.height() <= shown.height();
-    const qint64 bytes = heifDecodeBytes(items, id, handle, target, fromPlanes);
-    if (mayReduce && bytes > 0) {
+    const QSize mostCoded = mostCodedOf(items, id);
+    if (mostCoded.isEmpty()) return {};
+    const bool tiled = items.at(id).type == "grid";
+    const qint64 bytes = heifDecodeBytes(handle, mostCoded, tiled, target, fromPlanes);
+    if (mayReduce) {
         const bool unfiltered = kind == HevcDecode::Thumbnail && fromPlanes &&
                                 kUnfilteredReduction * target.width() <= shown.width() &&
                                 kUnfilteredReduction * target.height() <= shown.height();
         // The budget's share says how many such decodes run at once.
         const int sideBySide = int(std::clamp<qint64>(share / bytes, 1, thumbnailDecoderCount()));
-        useOwnHevcDecoder(context, handle, unfiltered ? HevcDecode::Thumbnail : HevcDecode::Full,
-                          items.at(id).type == "grid", sideBySide);
+        heif.decoder.emplace(heif.ctx, handle, unfiltered ? HevcDecode::Thumbnail : HevcDecode::Full, tiled, sideBySide,
+                             mostCoded);
     }
+    if (!heif.decoder || !heif.decoder->registered()) return {};
     QImage image;
     {
         const DecodeReservation reservation(bytes, share);
@@ -311,7 +410,7 @@ QImage decodeHeif(heif_context* context, const std::map<std::uint32_t, HeifItem>
         heifApi()->heif_image_release(decoded);
     }
     if (image.isNull() && fromPlanes)
-        return decodeHeif(context, items, id, handle, applyTransformations, size, share, kind, false);
+        return decodeHeif(heif, items, id, handle, applyTransformations, size, share, kind, false);
     return image;
 }
 
@@ -336,7 +435,7 @@ QImage storedHeifThumbnail(const QString& path, int orientation, int maxPixelSiz
     const std::map<std::uint32_t, HeifItem> items = readHeifItems(path);
     const bool turned = orientation == 0;
     QImage image =
-        decodeHeif(heif.ctx, items, id, thumb, turned, limitedTo(maxPixelSize), kThumbnailShareBytes, HevcDecode::Thumbnail);
+        decodeHeif(heif, items, id, thumb, turned, limitedTo(maxPixelSize), kThumbnailShareBytes, HevcDecode::Thumbnail);
     heifApi()->heif_image_handle_release(thumb);
     // libheif turns a thumbnail by its own boxes only; one that has none shows as its master does.
     const auto master = items.find(heif.primaryId);
@@ -371,7 +470,7 @@ QImage readPicture(const QString& path, int orientation, const DecodeSize& size,
     if (!isRegularFile(path)) return {};
     if (looksLikeHeif(path)) {
         HeifContext heif(path);
-        return heif.primary ? decodeHeif(heif.ctx, readHeifItems(path), heif.primaryId, heif.primary, orientation == 0,
+        return heif.primary ? decodeHeif(heif, readHeifItems(path), heif.primaryId, heif.primary, orientation == 0,
                                          size, share, kind)
                             : QImage();
     }

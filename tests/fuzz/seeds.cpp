@@ -24,6 +24,14 @@ TEST(FuzzSeeds, AreWritten) {
     upright.fill(Qt::darkCyan);
     ASSERT_TRUE(fixtures::makeHeicTurnedByContainer(out.filePath("turned.heic"), upright, 6, 16));
     ASSERT_TRUE(fixtures::makeTiledHeic(out.filePath("grid.heic"), QSize(2, 2), date));
+    for (const char* name : {"hvcc.heic", "stream.heic"}) {
+        ASSERT_TRUE(fixtures::makeHeic(out.filePath(name), {}, QSize(64, 64)));
+        ASSERT_TRUE(fixtures::hideLargerSps(out.filePath(name), QSize(12000, 12000), name[0] == 's'));
+    }
+    ASSERT_TRUE(fixtures::makeManyScanJpeg(out.filePath("scans.jpg"), QSize(1024, 1024)));
+    QImage gray(2000, 2000, QImage::Format_Grayscale8);
+    gray.fill(90);
+    ASSERT_TRUE(gray.save(out.filePath("gray.jpg"), "PNG"));
     QImage png(16, 16, QImage::Format_RGB32);
     png.fill(Qt::red);
     ASSERT_TRUE(png.save(out.filePath("png.jpg"), "PNG"));

@@ -21,8 +21,8 @@
 #include <gtest/gtest.h>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <functional>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -295,11 +295,15 @@ constexpr double kDecodeLimitSeconds = 1.5;
 
 }  // namespace
 
-// Files of a few kilobytes that make a decoder take gigabytes: a HEVC picture coded far larger
-// than its declared size, a grid of 784 tiles that all name one tile, a grid of four small
-// tiles whose own data names a 26725 x 26979 picture, a progressive JPEG that claims
-// 14000 x 14000 pixels (on its own and as a photo's stored thumbnail). Each is refused
-// (or passed over for the photo's own picture) within the limits, as thumbnail and as preview.
+// Files of a few hundred kilobytes at most that make a decoder take gigabytes or seconds: a HEVC
+// picture coded far larger than its declared size, a 64 x 64 HEIC and a grid of four such tiles
+// whose decoders are also handed a 12000 x 12000 SPS (in an 'hvcC' array typed as PPS, or in
+// the picture's data), a grid of 784 tiles that all name one tile, a grid of four small tiles
+// whose own data names a 26725 x 26979 picture, a progressive JPEG that claims 14000 x 14000
+// pixels (on its own and as a photo's stored thumbnail), an 8000 x 8000 progressive JPEG of 883
+// nearly empty scans, and a 12100 x 12100 grayscale PNG named .jpg. Each passes the photo check
+// and is refused (or passed over for the photo's own picture) within the limits, as thumbnail
+// and as preview.
 TEST_F(Pictures, DecodeBombsStayWithinTheLimits) {
     ASSERT_TRUE(fixtures::makeHeic(path("coded.heic"), {}, QSize(4096, 4096)));
     ASSERT_TRUE(fixtures::claimPixelSize(path("coded.heic"), QSize(64, 64)));
@@ -315,15 +319,36 @@ TEST_F(Pictures, DecodeBombsStayWithinTheLimits) {
     ASSERT_TRUE(makeMarkedJpeg(path("thumbprogressive.jpg"), QSize(640, 480)));
     ASSERT_TRUE(fixtures::runExiftool(path("thumbprogressive.jpg"),
                                       {"-ThumbnailImage<=" + path("progressive.jpg"), "-Orientation#=1"}));
-    for (const char* name : {"coded.heic", "grid.heic", "gridoutput.heic", "progressive.jpg"})
+    for (const char* name : {"hvcc.heic", "stream.heic"}) {
+        ASSERT_TRUE(fixtures::makeHeic(path(name), {}, QSize(64, 64)));
+        ASSERT_TRUE(fixtures::hideLargerSps(path(name), QSize(12000, 12000), name[0] == 's'));
+        ASSERT_EQ(ImageSource(path(name)).pixelSize(), QSize(64, 64)) << name;
+    }
+    for (const char* name : {"hvccgrid.heic", "streamgrid.heic"}) {
+        ASSERT_TRUE(fixtures::makeTiledHeic(path(name), QSize(2, 2), {}, QSize(64, 64)));
+        ASSERT_TRUE(fixtures::hideLargerSps(path(name), QSize(12000, 12000), name[0] == 's'));
+        ASSERT_EQ(ImageSource(path(name)).pixelSize(), QSize(128, 128)) << name;
+    }
+    ASSERT_TRUE(fixtures::makeManyScanJpeg(path("scans.jpg"), QSize(8000, 8000)));
+    ASSERT_EQ(QImageReader(path("scans.jpg")).size(), QSize(8000, 8000));
+    QImage gray(12100, 12100, QImage::Format_Grayscale8);
+    gray.fill(90);
+    ASSERT_TRUE(gray.save(path("gray.jpg"), "PNG"));
+    gray = QImage();
+    for (const char* name : {"coded.heic", "hvcc.heic", "stream.heic", "hvccgrid.heic", "streamgrid.heic", "grid.heic",
+                             "gridoutput.heic", "progressive.jpg"})
         ASSERT_LT(QFileInfo(path(name)).size(), 40000) << name;
+    for (const char* name : {"scans.jpg", "gray.jpg"}) ASSERT_LT(QFileInfo(path(name)).size(), 400000) << name;
     ASSERT_EQ(ImageSource(path("grid.heic")).pixelSize(), QSize(14000, 14000));
 
     struct Case { const char* name; int shown; };
-    for (const Case& c : {Case{"coded.heic", 0}, {"grid.heic", 0}, {"gridoutput.heic", 0}, {"progressive.jpg", 0},
-                          {"thumbprogressive.jpg", 2}}) {
+    for (const Case& c : {Case{"coded.heic", 0}, {"hvcc.heic", 0}, {"stream.heic", 0}, {"hvccgrid.heic", 0},
+                          {"streamgrid.heic", 0}, {"grid.heic", 0},
+                          {"gridoutput.heic", 0}, {"progressive.jpg", 0}, {"thumbprogressive.jpg", 2}, {"scans.jpg", 0},
+                          {"gray.jpg", 0}}) {
         SCOPED_TRACE(c.name);
         const QString file = path(c.name);
+        EXPECT_TRUE(isvaslidjpg(file));
         const DecodeCost cost = costInChild({file, true, true, true});
         EXPECT_EQ(cost.shown, c.shown);
         EXPECT_LT(cost.mebibytes, kDecodeLimitMebibytes);
@@ -426,8 +451,16 @@ TEST(PicturesChild, Decodes) {
     const QList<QByteArray> f = qgetenv(kDecodeJobVariable).split('|');
     if (f.size() != 6) GTEST_SKIP() << "run only as a child of the decode-cost tests";
     const DecodeJob job{QFile::decodeName(f[0]), f[1] == "1", f[2] == "1", f[3] == "1", f[4].toInt(), f[5].toInt()};
-    rusage before{}, after{};
-    getrusage(RUSAGE_SELF, &before);
+    // The process's own peak: getrusage's carries over the parent's through exec, which may
+    // have held large pictures while it made the files.
+    const auto kibibytes = [](const char* field) {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly)) return 0L;
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith(field)) return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').value(0).toLong();
+        return 0L;
+    };
+    const long before = kibibytes("VmRSS:");
     QElapsedTimer clock;
     clock.start();
     std::atomic<int> shown = 0;
@@ -444,7 +477,6 @@ TEST(PicturesChild, Decodes) {
         });
     for (std::thread& t : decoders) t.join();
     const double seconds = clock.nsecsElapsed() / 1e9;
-    getrusage(RUSAGE_SELF, &after);
-    std::printf("\ndecodecost %d %g %ld\n", shown.load(), seconds, long((after.ru_maxrss - before.ru_maxrss) / 1024));
+    std::printf("\ndecodecost %d %g %ld\n", shown.load(), seconds, (kibibytes("VmHWM:") - before) / 1024);
     std::fflush(stdout);
 }

@@ -8,7 +8,10 @@
 #include <libheif/heif.h>
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace fixtures {
 
@@ -138,6 +141,16 @@ QByteArray exifBlock(const QString& dateTimeDigitized) {
     return b;
 }
 
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeAll(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return !bytes.isEmpty() && file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
 const Box* childOf(const std::vector<Box>& boxes, const char* type) {
     for (const Box& b : boxes)
         if (std::strcmp(b.type, type) == 0) return &b;
@@ -263,6 +276,245 @@ bool dropThumbnailTransforms(const QString& path) {
         p += std::size_t(count);
     }
     return dropped && file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+namespace {
+
+// The bits of an RBSP, read and written most significant first.
+struct Bits {
+    std::vector<bool> bits;
+    std::size_t at = 0;
+
+    std::uint32_t read(int n) {
+        std::uint32_t v = 0;
+        for (int i = 0; i < n && at < bits.size(); ++i) v = (v << 1) | std::uint32_t(bits[at++]);
+        return v;
+    }
+    std::uint32_t ue() {
+        int zeros = 0;
+        while (at < bits.size() && !bits[at++]) ++zeros;
+        return (1u << zeros) - 1 + read(zeros);
+    }
+    void put(std::uint32_t v, int n) {
+        for (int i = n - 1; i >= 0; --i) bits.push_back((v >> i) & 1);
+    }
+    void putUe(std::uint32_t v) {
+        int n = 0;
+        while ((v + 1) >> (n + 1)) ++n;
+        put(0, n);
+        put(v + 1, n + 1);
+    }
+};
+
+// An HEVC SPS unit (header included) coding another picture size: its size fields rewritten,
+// everything else as it was. Empty when it is not one this reads (sub-layers).
+QByteArray spsCoding(const QByteArray& sps, QSize coded) {
+    Bits in;
+    for (qsizetype i = 2, zeros = 0; i < sps.size(); ++i) {
+        const auto byte = uchar(sps[i]);
+        if (byte == 3 && zeros >= 2) {
+            zeros = 0;
+            continue;
+        }
+        zeros = byte == 0 ? zeros + 1 : 0;
+        in.put(byte, 8);
+    }
+    in.read(4);
+    if (in.read(3) != 0) return {};
+    in.read(1 + 96);
+    in.ue();
+    if (in.ue() == 3) in.read(1);
+    const std::size_t sizeAt = in.at;
+    in.ue();
+    in.ue();
+    Bits out;
+    out.bits.assign(in.bits.begin(), in.bits.begin() + std::ptrdiff_t(sizeAt));
+    out.putUe(quint32(coded.width()));
+    out.putUe(quint32(coded.height()));
+    std::size_t end = in.bits.size();
+    while (end > in.at && !in.bits[end - 1]) --end;  // the alignment after the stop bit
+    out.bits.insert(out.bits.end(), in.bits.begin() + std::ptrdiff_t(in.at), in.bits.begin() + std::ptrdiff_t(end));
+    while (out.bits.size() % 8) out.bits.push_back(false);
+    QByteArray nal = sps.left(2);
+    int zeros = 0;
+    for (std::size_t i = 0; i < out.bits.size(); i += 8) {
+        out.at = i;
+        const auto byte = uchar(out.read(8));
+        if (zeros >= 2 && byte <= 3) {
+            nal.append('\3');
+            zeros = 0;
+        }
+        nal.append(char(byte));
+        zeros = byte == 0 ? zeros + 1 : 0;
+    }
+    return nal;
+}
+
+void addBigEndian(QByteArray& bytes, qsizetype at, int size, quint64 add) {
+    quint64 v = 0;
+    for (int i = 0; i < size; ++i) v = (v << 8) | uchar(bytes[at + i]);
+    putBigEndian(bytes, at, quint32(v + add), size);
+}
+
+}  // namespace
+
+bool hideLargerSps(const QString& path, QSize coded, bool inStream) {
+    QByteArray bytes = readAll(path);
+    const std::vector<unsigned char> d(bytes.begin(), bytes.end());
+    const std::vector<Box> top = boxesIn(d, 0, d.size());
+    const Box* meta = childOf(top, "meta");
+    if (!meta) return false;
+    const Box metaBox = *meta;
+    const std::vector<Box> inMeta = boxesIn(d, metaBox.contentStart + 4, metaBox.end);
+    const Box *iprp = childOf(inMeta, "iprp"), *iloc = childOf(inMeta, "iloc");
+    if (!iprp || !iloc) return false;
+    const std::vector<Box> inIprp = boxesIn(d, iprp->contentStart, iprp->end);
+    const Box* ipco = childOf(inIprp, "ipco");
+    if (!ipco) return false;
+    const std::vector<Box> properties = boxesIn(d, ipco->contentStart, ipco->end);
+    const Box* hvcC = childOf(properties, "hvcC");
+    if (!hvcC || hvcC->end - hvcC->contentStart < 23) return false;
+    // The arrays: the SPS to copy, the PPS, and where the first PPS array starts.
+    QByteArray sps, pps;
+    std::size_t ppsAt = hvcC->end;
+    std::size_t p = hvcC->contentStart + 23;
+    for (int arrays = d[hvcC->contentStart + 22]; arrays > 0 && p + 3 <= hvcC->end; --arrays) {
+        const int type = d[p] & 0x3f;
+        if (type == 34 && ppsAt == hvcC->end) ppsAt = p;
+        std::size_t units = bigEndian(&d[p + 1], 2);
+        p += 3;
+        for (; units > 0 && p + 2 <= hvcC->end; --units) {
+            const std::size_t length = bigEndian(&d[p], 2);
+            if (type == 33 && sps.isEmpty()) sps = bytes.mid(qsizetype(p + 2), qsizetype(length));
+            if (type == 34 && pps.isEmpty()) pps = bytes.mid(qsizetype(p + 2), qsizetype(length));
+            p += 2 + length;
+        }
+    }
+    const QByteArray hidden = spsCoding(sps, coded);
+    if (hidden.isEmpty() || pps.isEmpty()) return false;
+    const std::map<std::uint32_t, ItemLocation> locations = itemLocations(d, *iloc);
+    // Moves the data from `at` on by `grow` bytes, and the extents that lie there with it.
+    const auto moveData = [&](std::uint64_t at, quint64 grow) {
+        for (const auto& [id, location] : locations) {
+            if (location.method != 0 || location.extents.empty()) continue;
+            if (location.baseSize && location.extents.front().offset >= at) {
+                addBigEndian(bytes, qsizetype(location.baseAt), location.baseSize, grow);
+                continue;
+            }
+            for (const ItemExtent& e : location.extents)
+                if (e.offset >= at && e.offsetSize) addBigEndian(bytes, qsizetype(e.offsetAt), e.offsetSize, grow);
+        }
+    };
+    if (inStream) {
+        // At the head of the primary picture's data (a grid's first tile's, and so of every tile
+        // that shares it), each unit after its length, with the PPS again so that the picture
+        // refers to the new SPS.
+        const Box* pitm = childOf(inMeta, "pitm");
+        const Box* mdat = childOf(top, "mdat");
+        if (!pitm || !mdat) return false;
+        const std::map<std::uint32_t, HeifItem> items = readHeifItems(path);
+        auto picture = std::uint32_t(bigEndian(&d[pitm->contentStart + 4], 2));
+        if (const auto grid = items.find(picture); grid != items.end() && !grid->second.tiles.empty())
+            picture = grid->second.tiles.front();
+        const auto where = locations.find(picture);
+        if (where == locations.end() || where->second.extents.empty()) return false;
+        const ItemExtent first = where->second.extents.front();
+        if (first.offset < mdat->contentStart || first.offset > d.size()) return false;
+        QByteArray units;
+        appendBig(units, quint32(hidden.size()), 4).append(hidden);
+        appendBig(units, quint32(pps.size()), 4).append(pps);
+        moveData(first.offset + 1, quint64(units.size()));
+        for (const auto& [id, location] : locations)
+            for (const ItemExtent& e : location.extents)
+                if (location.method == 0 && e.offset == first.offset && e.lengthSize)
+                    addBigEndian(bytes, qsizetype(e.lengthAt), e.lengthSize, quint64(units.size()));
+        addBigEndian(bytes, qsizetype(mdat->contentStart - 8), 4, quint64(units.size()));
+        bytes.insert(qsizetype(first.offset), units);
+        return writeAll(path, bytes);
+    }
+    QByteArray array;
+    array.append(char(0x80 | 34));
+    appendBig(appendBig(array, 1, 2), quint32(hidden.size()), 2).append(hidden);
+    // The data behind the 'meta' box moves by as much as it grows.
+    moveData(metaBox.end, quint64(array.size()));
+    bytes[qsizetype(hvcC->contentStart + 22)] = char(d[hvcC->contentStart + 22] + 1);
+    for (const Box* b : {&metaBox, iprp, ipco, hvcC})
+        addBigEndian(bytes, qsizetype(b->contentStart - 8), 4, quint64(array.size()));
+    bytes.insert(qsizetype(ppsAt), array);
+    return writeAll(path, bytes);
+}
+
+namespace {
+
+// Entropy-coded bits, a 0xFF byte followed by a stuffed zero; the last byte padded with ones.
+struct ScanWriter {
+    QByteArray bytes;
+    quint32 acc = 0;
+    int count = 0;
+    void put(quint32 v, int n) {
+        for (int i = n - 1; i >= 0; --i) {
+            acc = (acc << 1) | ((v >> i) & 1);
+            if (++count == 8) flushByte();
+        }
+    }
+    void flushByte() {
+        bytes.append(char(acc & 0xff));
+        if ((acc & 0xff) == 0xff) bytes.append('\0');
+        acc = 0;
+        count = 0;
+    }
+    QByteArray finish() {
+        while (count) put(1, 1);
+        return std::exchange(bytes, {});
+    }
+};
+
+QByteArray segment(int marker, const QByteArray& content) {
+    QByteArray s;
+    s.append(char(0xff)).append(char(marker));
+    return appendBig(s, quint32(content.size() + 2), 2).append(content);
+}
+
+}  // namespace
+
+bool makeManyScanJpeg(const QString& path, QSize size) {
+    const quint32 blocks = quint32((size.width() + 7) / 8) * quint32((size.height() + 7) / 8);
+    if (blocks < 16384 || size.width() > 0xffff || size.height() > 0xffff) return false;
+    QByteArray file("\xff\xd8", 2);
+    file += segment(0xdb, QByteArray(1, '\0') + QByteArray(64, '\1'));
+    QByteArray frame(1, '\x08');
+    appendBig(appendBig(frame, quint32(size.height()), 2), quint32(size.width()), 2);
+    frame.append("\x01\x01\x11\x00", 4);
+    file += segment(0xc2, frame);
+    // One code each, "0": DC difference 0, and an end-of-band run of 2^14 and more blocks.
+    const QByteArray oneCode = QByteArray(1, '\1') + QByteArray(15, '\0');
+    file += segment(0xc4, QByteArray(1, '\x00') + oneCode + QByteArray(1, '\x00'));
+    file += segment(0xc4, QByteArray(1, '\x10') + oneCode + QByteArray(1, '\xe0'));
+    const auto scan = [&](int first, int last, int high, int low) {
+        QByteArray header("\x01\x01\x00", 3);
+        header.append(char(first)).append(char(last)).append(char(high << 4 | low));
+        file += segment(0xda, header);
+        ScanWriter data;
+        if (last == 0) {
+            for (quint32 b = 0; b < blocks; ++b) data.put(0, 1);
+        } else {
+            // Runs of 16384 to 32767 blocks, the last one too.
+            for (quint32 left = blocks; left > 0;) {
+                const quint32 run = left <= 32767 ? left : left - 32767 < 16384 ? left - 16384 : 32767;
+                data.put(0, 1);
+                data.put(run - 16384, 14);
+                left -= run;
+            }
+        }
+        file += data.finish();
+    };
+    scan(0, 0, 0, 0);
+    for (int k = 1; k < 64; ++k) {
+        scan(k, k, 0, 13);
+        for (int bit = 13; bit > 0; --bit) scan(k, k, bit, bit - 1);
+    }
+    file.append("\xff\xd9", 2);
+    return writeAll(path, file);
 }
 
 bool makeHeicTurnedByContainer(const QString& path, const QImage& upright, int orientation, int thumbnailSize) {

@@ -36,4 +36,16 @@ bool setItemLength(const QString& path, std::uint32_t item, quint64 length);
 // in place: each such association is pointed at the item's own 'ispe' instead.
 bool dropThumbnailTransforms(const QString& path);
 
+// Hands the decoder of a HEIC a sequence parameter set like the file's own but coding a picture
+// of `coded` size, while the file still declares its own size everywhere else: in one more
+// 'hvcC' array, typed as picture parameter sets, or (inStream) at the head of the primary
+// picture's data (a grid's first tile's), followed by its PPS again. In place.
+bool hideLargerSps(const QString& path, QSize coded, bool inStream = false);
+
+// A progressive grayscale JPEG of the size whose every coefficient is zero, coded in the longest
+// progression there is: the DC scan, then each AC coefficient in a band of its own, first at the
+// highest bits (shifted by 13) and refined bit by bit (883 scans, each a few end-of-band runs). At least 16384
+// blocks of 8 x 8.
+bool makeManyScanJpeg(const QString& path, QSize size);
+
 }  // namespace fixtures
