@@ -230,8 +230,8 @@ TEST_F(RealPhotoWrite, EveryRealPhotoGetsItsDatesAndKeepsEverythingElse) {
                 problem(it.key() + " no longer points at its data");
         }
 
-        // Qt decodes no HEIC; the program's own decoder refuses a JPEG with stray bytes.
-        const auto decoded = [](const QString& path) { return path.endsWith(".heic") ? readFirstImage(path, 1) : QImage(path); };
+        // The pictures as the program decodes them.
+        const auto decoded = [](const QString& path) { return readFirstImage(path, 1); };
         const QImage pictureBefore = decoded(was), pictureAfter = decoded(now);
         if (pictureBefore.isNull() || pictureAfter != pictureBefore) problem("the picture decodes differently");
 
