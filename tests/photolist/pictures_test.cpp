@@ -73,6 +73,19 @@ TEST_F(Pictures, ValidityTest) {
         EXPECT_EQ(isvaslidjpg(path(c.name)), c.valid) << c.name;
 }
 
+// Real camera and phone photos, stray bytes between segments, MPF, grids and maker notes among
+// them: each is taken into the list and shows both pictures.
+TEST_F(Pictures, EveryRealPhotoIsTakenAndShows) {
+    const QStringList names = fixtures::realPhotoNames();
+    ASSERT_FALSE(names.isEmpty());
+    for (const QString& name : names) {
+        const QString file = fixtures::realPhotoPath(name);
+        EXPECT_TRUE(isvaslidjpg(file)) << name.toStdString();
+        EXPECT_FALSE(loadpicturefast(file).isNull()) << name.toStdString();
+        EXPECT_FALSE(loadpicture(file).isNull()) << name.toStdString();
+    }
+}
+
 TEST_F(Pictures, ThumbnailAndPreviewAreTurnedUpright) {
     // The picture's top-left corner after each turn: 6 puts it top-right, 8 bottom-left, 3 bottom-right.
     struct Case { int orientation; QSize thumbnail; QSize full; int corner; };
