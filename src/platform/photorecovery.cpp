@@ -54,12 +54,41 @@ void syncFolderOf(const QString& path) {
     if (dir.get() >= 0) ::fsync(dir.get());
 }
 
-std::optional<QByteArray> readWhole(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) return std::nullopt;
+// The file's bytes as the disk holds them: the page cache is dropped first, since some drivers
+// (the FUSE FAT one) take a write past the last free cluster, flush it without an error and
+// then read back a shorter file.
+std::optional<QByteArray> readBack(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return std::nullopt;
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    QByteArray bytes(qsizetype(st.st_size) + 1, Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::pread(fd, bytes.data() + got, std::size_t(bytes.size() - got), off_t(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::nullopt;
+        if (n == 0) break;
+        got += n;
+    }
+    if (got != qsizetype(st.st_size)) return std::nullopt;
+    bytes.truncate(got);
     return bytes;
+}
+
+std::optional<QByteArray> readWhole(const QString& path) {
+    Fd fd(::open(native(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.get() < 0) return std::nullopt;
+    return readBack(fd.get());
+}
+
+// 0, or the errno a file that does not read back as written counts as (EIO: the driver lost it).
+int checkReadBack(int fd, const QByteArray& expected) { return readsBackAs(fd, expected) ? 0 : failureOf(fd, EIO); }
+
+// Writes the bytes over the whole file: where a diff against what was read cannot be trusted.
+int writeWhole(int fd, const QByteArray& bytes) {
+    if (::ftruncate(fd, off_t(bytes.size())) != 0) return failureOf(fd, errno);
+    if (const int error = writeAt(fd, bytes.constData(), bytes.size(), 0)) return error;
+    return syncFd(fd);
 }
 
 // Writes `after` over a file that holds `current`: the room a longer file needs first, then only
@@ -117,6 +146,16 @@ bool boxesFillTheFile(const QByteArray& bytes) {
 
 }  // namespace
 
+bool readsBackAs(int fd, const QByteArray& expected) {
+    // Through a descriptor of its own: the FUSE FAT driver reads a small file it was just given
+    // short through the one that wrote it.
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    Fd reader(::open(self.constData(), O_RDONLY | O_CLOEXEC));
+    if (reader.get() < 0) return false;
+    const auto got = readBack(reader.get());
+    return got && *got == expected;
+}
+
 bool isNoRoom(int error, const QString& path, int fd) {
     if (error == ENOSPC || error == EDQUOT || error == EFBIG) return true;
     if (error != EPERM && error != EIO) return false;
@@ -126,10 +165,10 @@ bool isNoRoom(int error, const QString& path, int fd) {
 }
 
 void discardUnfinishedFile(const QByteArray& nativePath) {
-    {
-        Fd fd(::open(nativePath.constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
-        if (fd.get() >= 0) ::ftruncate(fd.get(), 0);
-    }
+    // By name: a descriptor opened for it would still be open to a FUSE driver (its release comes
+    // later), which then keeps the removed file under a hidden name.
+    struct stat st {};
+    if (::lstat(nativePath.constData(), &st) == 0 && S_ISREG(st.st_mode)) ::truncate(nativePath.constData(), 0);
     // Such a driver may still say ENOSPC once the file is empty, until it has taken in the close.
     for (int attempt = 0; attempt < 5 && ::unlink(nativePath.constData()) != 0 && errno == ENOSPC; ++attempt)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -150,8 +189,11 @@ bool restoreInterruptedWrite(const QString& path) {
     const auto current = readWhole(path);
     if (!copy || !current) return false;
     if (*copy != *current) {
-        Fd fd(::open(native(path).constData(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW));
-        if (fd.get() < 0 || overwrite(fd.get(), *current, *copy) != 0) return false;
+        Fd fd(::open(native(path).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
+        if (fd.get() < 0) return false;
+        // What the driver lost is not in `current`: the whole copy is written where a diff fell short.
+        if (overwrite(fd.get(), *current, *copy) != 0 || checkReadBack(fd.get(), *copy) != 0)
+            if (writeWhole(fd.get(), *copy) != 0 || checkReadBack(fd.get(), *copy) != 0) return false;
         const struct timespec times[2] = {copyStat.st_atim, copyStat.st_mtim};
         ::futimens(fd.get(), times);
     }
@@ -165,7 +207,7 @@ void saveRecoveryCopy(const QString& path, const QByteArray& bytes) {
     ::unlink(saving.constData());
     struct stat st {};
     if (::stat(native(path).constData(), &st) != 0) throw PhotoWriteError("the photo vanished", false);
-    Fd fd(::open(saving.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600));
+    Fd fd(::open(saving.constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (fd.get() < 0) throw PhotoWriteError("cannot keep a copy of the photo", isNoRoom(errno, path));
     int error = writeAt(fd.get(), bytes.constData(), bytes.size(), 0);
     if (!error) {
@@ -173,6 +215,7 @@ void saveRecoveryCopy(const QString& path, const QByteArray& bytes) {
         ::futimens(fd.get(), times);
         error = syncFd(fd.get());
     }
+    if (!error) error = checkReadBack(fd.get(), bytes);
     fd.reset();
     if (!error && ::rename(saving.constData(), native(recoveryCopyPath(path)).constData()) != 0) error = errno;
     if (error) {
@@ -192,10 +235,12 @@ void dropRecoveryCopy(const QString& path) {
 }
 
 void rewriteInPlace(const QString& path, const QByteArray& before, const QByteArray& after) {
-    Fd fd(::open(native(path).constData(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW));
+    Fd fd(::open(native(path).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
     if (fd.get() < 0) throw PhotoWriteError("cannot open the photo for writing", false);
     saveRecoveryCopy(path, before);
-    if (const int error = overwrite(fd.get(), before, after)) {
+    int error = overwrite(fd.get(), before, after);
+    if (!error) error = checkReadBack(fd.get(), after);
+    if (error) {
         fd.reset();
         // The room was not there and nothing was touched, or the photo is half written: the
         // copy puts it back either way.

@@ -19,6 +19,10 @@ struct PhotoWriteError : std::runtime_error {
 // before the failed write is undone.
 bool isNoRoom(int error, const QString& path, int fd = -1);
 
+// Whether the open file holds exactly these bytes as read from the disk, past
+// the page cache: some drivers take a write they have no room for and flush it without an error.
+bool readsBackAs(int fd, const QByteArray& expected);
+
 // Removes a file that a write made and could not finish. It is emptied first: on a full disk
 // some drivers (fuse2fs) refuse, for want of room, to remove a file that still holds blocks.
 void discardUnfinishedFile(const QByteArray& nativePath);

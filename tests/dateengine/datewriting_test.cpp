@@ -15,14 +15,18 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QThread>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <thread>
@@ -33,6 +37,14 @@ namespace {
 QByteArray contents(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The file as the disk holds it, not as the page cache remembers it.
+QByteArray onDisk(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    ::posix_fadvise(f.handle(), 0, 0, POSIX_FADV_DONTNEED);
+    return f.readAll();
 }
 
 // Each test gets its own HOME and a resources folder of its own; by default the stand-in
@@ -927,6 +939,89 @@ TEST_F(DateWriting, OnAFullCardOrDiskThePhotoStaysAsItWas) {
         QFile::remove(filler);
         EXPECT_EQ(updateexiftooldatenonstore(jpeg, kDate, 1), WriteResult::Written);
         EXPECT_EQ(fixtures::exiftoolTag(jpeg, "EXIF:CreateDate"), kDate);
+    }
+    if (!skipped.isEmpty()) GTEST_SKIP() << skipped.join("; ").toStdString();
+}
+
+// A card with room for the recovery copy and not a cluster more, or one cluster short of it. The
+// FAT driver takes a write past its last free cluster and flushes it without an error; read past
+// the page cache, the file is cut. The photo ends whole on the disk (new, or as it was with the
+// write saying so) and nothing is left beside it.
+TEST_F(DateWriting, OnACardWithRoomForTheCopyAloneThePhotoEndsWholeOnTheDisk) {
+    useRealExiftool();
+    // No XMP yet, so the write adds a packet; camera-like noise makes it a few megabytes.
+    {
+        QImage noise(2600, 2000, QImage::Format_RGB32);
+        QRandomGenerator random(7);
+        for (int y = 0; y < noise.height(); ++y)
+            for (int x = 0; x < noise.width(); ++x) noise.setPixel(x, y, random.generate());
+        ASSERT_TRUE(noise.save(photo("source.jpg"), "JPEG", 95));
+        ASSERT_TRUE(fixtures::runExiftool(photo("source.jpg"), {"-EXIF:CreateDate=2001:01:01 00:00:00"}));
+    }
+    const QByteArray source = contents(photo("source.jpg"));
+    ASSERT_TRUE(QFile::copy(photo("source.jpg"), photo("grown.jpg")));
+    ASSERT_EQ(updateexiftooldatenonstore(photo("grown.jpg"), kDate, 1), WriteResult::Written);
+    const qint64 growth = QFileInfo(photo("grown.jpg")).size() - source.size();
+    ASSERT_GT(growth, 200);
+
+    struct Case {
+        const char* what;
+        bool growthFits;    // in the slack of the photo's last cluster
+        int clustersShort;  // of the room the copy takes
+    };
+    const Case cases[] = {
+        {"the growth fits the last cluster", true, 0},
+        {"the growth needs one more cluster", false, 0},
+        {"the copy is a cluster short", true, 1},
+    };
+    const std::pair<const char*, ScopedMemoryCard::Kind> media[] = {
+        {"FAT", ScopedMemoryCard::Kind::Fat}, {"exFAT", ScopedMemoryCard::Kind::Exfat}, {"ext4", ScopedMemoryCard::Kind::Ext4}};
+    QStringList skipped;
+    for (const auto& [name, kind] : media) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(name) + ": " + c.what);
+            ScopedMemoryCard card(photo(QString("card-") + name), kind, 24);
+            if (!card.mounted()) {
+                skipped << QString("no %1 image: %2").arg(name, card.why());
+                break;
+            }
+            struct statvfs fs {};
+            ASSERT_EQ(::statvfs(QFile::encodeName(card.folder()).constData(), &fs), 0);
+            const qint64 cluster = qint64(fs.f_frsize);
+            ASSERT_GT(cluster, growth + 100);
+            // A comment brings the photo's last cluster to the slack wanted.
+            const qint64 slack = c.growthFits ? growth + 100 : growth - 100;
+            const qint64 size = (source.size() / cluster + 2) * cluster - slack;
+            const qint64 comment = size - source.size() - 4;
+            QByteArray bytes = source;
+            bytes.insert(2, QByteArray("\xff\xfe", 2) + char((comment + 2) >> 8) + char((comment + 2) & 0xff) +
+                                QByteArray(comment, 'c'));
+            ASSERT_EQ(bytes.size(), size);
+            const QString jpeg = card.folder() + "/IMG_0001.JPG", filler = card.folder() + "/filler";
+            ASSERT_TRUE(writeFile(jpeg, bytes));
+            // Written in one go: the FAT driver frees a cluster too many when a file is cut.
+            const qint64 room = (size + cluster - 1) / cluster - c.clustersShort;
+            ASSERT_EQ(::statvfs(QFile::encodeName(card.folder()).constData(), &fs), 0);
+            ASSERT_TRUE(writeFile(filler, QByteArray((qint64(fs.f_bavail) - room) * cluster - 1, 'x')));
+            ASSERT_EQ(::statvfs(QFile::encodeName(card.folder()).constData(), &fs), 0);
+            if (c.clustersShort == 0) ASSERT_EQ(qint64(fs.f_bavail), room);
+            else ASSERT_LE(qint64(fs.f_bavail), room);
+
+            const WriteResult result = updateexiftooldatenonstore(jpeg, kDate, 1);
+            QStringList files = QDir(card.folder()).entryList(QDir::Files | QDir::Hidden);
+            files.sort();
+            EXPECT_EQ(files, (QStringList{"IMG_0001.JPG", "filler"}));
+            // ext4 swaps in a new file, which needs room for a whole photo beside the old one.
+            if (c.growthFits && c.clustersShort == 0 && kind != ScopedMemoryCard::Kind::Ext4) {
+                EXPECT_EQ(result, WriteResult::Written);
+                EXPECT_TRUE(photoLooksWhole(onDisk(jpeg)));
+                EXPECT_EQ(onDisk(jpeg).size(), size + growth);
+                EXPECT_EQ(fixtures::exiftoolTag(jpeg, "EXIF:CreateDate"), kDate);
+            } else {
+                EXPECT_EQ(result, WriteResult::NoRoom);
+                EXPECT_EQ(onDisk(jpeg), bytes);
+            }
+        }
     }
     if (!skipped.isEmpty()) GTEST_SKIP() << skipped.join("; ").toStdString();
 }
