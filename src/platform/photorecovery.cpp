@@ -164,6 +164,12 @@ bool isNoRoom(int error, const QString& path, int fd) {
     return got == 0 && fs.f_bavail == 0;
 }
 
+bool hasRoomFor(const QString& path, qint64 bytes) {
+    struct statvfs fs {};
+    if (::statvfs(native(QFileInfo(path).absolutePath()).constData(), &fs) != 0) return true;
+    return qint64(fs.f_bavail) * qint64(fs.f_frsize) >= bytes;
+}
+
 void discardUnfinishedFile(const QByteArray& nativePath) {
     // By name: a descriptor opened for it would still be open to a FUSE driver (its release comes
     // later), which then keeps the removed file under a hidden name.
@@ -208,7 +214,14 @@ void saveRecoveryCopy(const QString& path, const QByteArray& bytes) {
     struct stat st {};
     if (::stat(native(path).constData(), &st) != 0) throw PhotoWriteError("the photo vanished", false);
     Fd fd(::open(saving.constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600));
-    if (fd.get() < 0) throw PhotoWriteError("cannot keep a copy of the photo", isNoRoom(errno, path));
+    if (fd.get() < 0) {
+        const int error = errno;
+        const bool locked = error == EACCES || error == EPERM || error == EROFS;
+        throw PhotoWriteError("cannot keep a copy of the photo",
+                              isNoRoom(error, path) ? PhotoWriteError::NoRoom
+                              : locked              ? PhotoWriteError::FolderNotWritable
+                                                    : PhotoWriteError::Failed);
+    }
     int error = writeAt(fd.get(), bytes.constData(), bytes.size(), 0);
     if (!error) {
         const struct timespec times[2] = {st.st_atim, st.st_mtim};

@@ -8,9 +8,16 @@
 #include <QString>
 #include <stdexcept>
 
+// The photo is as it was.
 struct PhotoWriteError : std::runtime_error {
-    PhotoWriteError(const char* what, bool noRoom) : std::runtime_error(what), noRoom(noRoom) {}
-    bool noRoom;  // the disk (or the user's quota) is full; the photo is as it was
+    enum Why {
+        Failed,
+        NoRoom,             // the disk (or the user's quota) is full
+        FolderNotWritable,  // no file can be made beside the photo
+    };
+    PhotoWriteError(const char* what, Why why) : std::runtime_error(what), why(why) {}
+    PhotoWriteError(const char* what, bool noRoom) : PhotoWriteError(what, noRoom ? NoRoom : Failed) {}
+    Why why;
 };
 
 // Whether a write failed with this errno for want of room. Some drivers say "not permitted" or
@@ -22,6 +29,9 @@ bool isNoRoom(int error, const QString& path, int fd = -1);
 // Whether the open file holds exactly these bytes as read from the disk, past
 // the page cache: some drivers take a write they have no room for and flush it without an error.
 bool readsBackAs(int fd, const QByteArray& expected);
+
+// Whether the file system of the path's folder has room for that many more bytes.
+bool hasRoomFor(const QString& path, qint64 bytes);
 
 // Removes a file that a write made and could not finish. It is emptied first: on a full disk
 // some drivers (fuse2fs) refuse, for want of room, to remove a file that still holds blocks.

@@ -344,7 +344,8 @@ void XmpFiles::closeFile(unsigned) {
         try {
             rewriteInPlace(path_, bytes_, data);
         } catch (const PhotoWriteError& e) {
-            if (e.noRoom) throw XmpNoRoom(e.what());
+            if (e.why == PhotoWriteError::NoRoom) throw XmpNoRoom(e.what());
+            if (e.why == PhotoWriteError::FolderNotWritable) throw XmpFolderNotWritable(e.what());
             throw XmpError(e.what());
         }
     }

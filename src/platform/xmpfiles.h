@@ -23,6 +23,10 @@ struct XmpError : std::runtime_error {
 struct XmpNoRoom : XmpError {
     using XmpError::XmpError;
 };
+// No file can be made beside the photo, which a safe write needs; the photo is as it was.
+struct XmpFolderNotWritable : XmpError {
+    using XmpError::XmpError;
+};
 // The photo is cut short or its segments do not hold together: it is not written over.
 struct XmpTornPhoto : XmpError {
     using XmpError::XmpError;

@@ -1025,3 +1025,74 @@ TEST_F(DateWriting, OnACardWithRoomForTheCopyAloneThePhotoEndsWholeOnTheDisk) {
     }
     if (!skipped.isEmpty()) GTEST_SKIP() << skipped.join("; ").toStdString();
 }
+
+// A write that cannot be made says why, and exiftool's error is not blamed for what it did not
+// do: a card with room for the recovery copy but not for the new photo exiftool writes beside
+// the old one, and a folder the user may not write (no copy can be kept there, so neither route
+// writes).
+TEST_F(DateWriting, AWriteThatCannotBeMadeSaysWhy) {
+    useRealExiftool();
+    {
+        QImage noise(900, 700, QImage::Format_RGB32);
+        QRandomGenerator random(11);
+        for (int y = 0; y < noise.height(); ++y)
+            for (int x = 0; x < noise.width(); ++x) noise.setPixel(x, y, random.generate());
+        ASSERT_TRUE(noise.save(photo("noise.jpg"), "JPEG", 95));
+        ASSERT_TRUE(fixtures::runExiftool(photo("noise.jpg"), {"-EXIF:CreateDate=2001:01:01 00:00:00"}));
+        ASSERT_TRUE(fixtures::makeHeicFromJpeg(photo("noise.heic"), photo("noise.jpg")));
+    }
+    const QByteArray heicBytes = contents(photo("noise.heic"));
+    ASSERT_GT(heicBytes.size(), 100 * 1024);
+
+    QStringList skipped;
+    const std::pair<const char*, ScopedMemoryCard::Kind> media[] = {
+        {"FAT", ScopedMemoryCard::Kind::Fat}, {"exFAT", ScopedMemoryCard::Kind::Exfat}, {"ext4", ScopedMemoryCard::Kind::Ext4}};
+    for (const auto& [name, kind] : media) {
+        SCOPED_TRACE(name);
+        ScopedMemoryCard card(photo(QString("card-") + name), kind, 16);
+        if (!card.mounted()) {
+            skipped << QString("no %1 image: %2").arg(name, card.why());
+            continue;
+        }
+        const QString heic = card.folder() + "/IMG_0002.HEIC";
+        ASSERT_TRUE(writeFile(heic, heicBytes));
+        struct statvfs fs {};
+        ASSERT_EQ(::statvfs(QFile::encodeName(card.folder()).constData(), &fs), 0);
+        const qint64 free = qint64(fs.f_bavail) * qint64(fs.f_frsize);
+        ASSERT_TRUE(writeFile(card.folder() + "/filler", QByteArray(free - heicBytes.size() * 3 / 2, 'x')));
+        EXPECT_EQ(updateexiftooldatenonstore(heic, kDate, 1), WriteResult::NoRoom);
+        EXPECT_EQ(onDisk(heic), heicBytes);
+        QStringList files = QDir(card.folder()).entryList(QDir::Files | QDir::Hidden);
+        files.sort();
+        EXPECT_EQ(files, (QStringList{"IMG_0002.HEIC", "filler"}));
+    }
+
+    {
+        SCOPED_TRACE("a folder the user may not write");
+        setResourcesFolderOverride(resources);  // the recording stand-in: exiftool must not run
+        const QString folder = photo("locked");
+        QDir().mkpath(folder);
+        const QString jpeg = folder + "/a.jpg", heic = folder + "/b.heic";
+        ASSERT_TRUE(QFile::copy(photo("noise.jpg"), jpeg) && QFile::copy(photo("noise.heic"), heic));
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+        {
+            ScopedWithoutPermissionOverride user;
+            if (!user.active()) {
+                skipped << "the right to pass over permissions cannot be dropped here";
+            } else {
+                for (const QString& p : {jpeg, heic}) {
+                    const QByteArray before = contents(p);
+                    EXPECT_EQ(updateexiftooldatenonstore(p, kDate, 1), WriteResult::FolderNotWritable) << p.toStdString();
+                    EXPECT_EQ(contents(p), before);
+                }
+                EXPECT_TRUE(calls().isEmpty());
+            }
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+        QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        files.sort();
+        EXPECT_EQ(files, (QStringList{"a.jpg", "b.heic"}));
+    }
+    EXPECT_EQ(writeResultText(WriteResult::FolderNotWritable), "not written: the folder cannot be written");
+    if (!skipped.isEmpty()) GTEST_SKIP() << skipped.join("; ").toStdString();
+}
