@@ -2,10 +2,17 @@
 
 #include "platform/fd.h"
 #include "platform/jpegedit.h"
+#include "platform/paths.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <cerrno>
+#include <climits>
+#include <functional>
+#include <mutex>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -91,10 +98,10 @@ int writeWhole(int fd, const QByteArray& bytes) {
     return syncFd(fd);
 }
 
-// Writes `after` over a file that holds `current`: the room a longer file needs first, then only
-// the bytes that differ, then the cut. 0, or the errno that stopped it; when the room could not
+// Writes `after` over a file that holds `current` (the first `keep` bytes left alone): the room a
+// longer file needs first, then only the bytes that differ, then the cut. 0, or the errno that stopped it; when the room could not
 // be had the file holds `current` again.
-int overwrite(int fd, const QByteArray& current, const QByteArray& after) {
+int overwrite(int fd, const QByteArray& current, const QByteArray& after, qsizetype keep = 0) {
     const qsizetype common = std::min(current.size(), after.size());
     if (after.size() > current.size()) {
         int error = writeAt(fd, after.constData() + common, after.size() - common, off_t(common));
@@ -104,7 +111,7 @@ int overwrite(int fd, const QByteArray& current, const QByteArray& after) {
             return error;
         }
     }
-    qsizetype from = 0, to = common;
+    qsizetype from = std::min(keep, common), to = common;
     while (from < to && current[from] == after[from]) ++from;
     while (to > from && current[to - 1] == after[to - 1]) --to;
     if (const int error = writeAt(fd, after.constData() + from, to - from, off_t(from))) return error;
@@ -141,6 +148,180 @@ bool boxesFillTheFile(const QByteArray& bytes) {
         if (size < 8 || size > quint64(bytes.size() - at)) return false;
         at += qsizetype(size);
     }
+    return true;
+}
+
+// What a photo written in place begins with until the write is over: every state a killed write
+// can leave is then told from a whole photo, and from one another program has changed since.
+const QByteArray kUnfinishedHead("\0TARVOLEN WRITE\0", 16);
+
+QByteArray checksum(const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex(); }
+
+// What a recovery copy records after the photo's bytes: the photo it was made for (its identity,
+// whatever its name) and what the write was going to leave there.
+struct CopyRecord {
+    quint64 device = 0, inode = 0;
+    qint64 writtenSize = -1;  // -1: exiftool writes it, so it is not known beforehand
+    QByteArray writtenSum;
+};
+
+const QByteArray kRecordEnd("\nTVCOPY1", 8);  // after the record and its length (8 hex digits)
+
+QByteArray withRecord(const QByteArray& bytes, const CopyRecord& r) {
+    const QByteArray text = "device " + QByteArray::number(r.device) + "\ninode " + QByteArray::number(r.inode) +
+                            "\nsaved " + QByteArray::number(bytes.size()) + ' ' + checksum(bytes) + "\nwritten " +
+                            QByteArray::number(r.writtenSize) + ' ' + r.writtenSum + '\n';
+    return bytes + text + QByteArray::number(text.size(), 16).rightJustified(8, '0') + kRecordEnd;
+}
+
+struct RecoveryCopy {
+    QByteArray photo;                  // the photo as it was
+    std::optional<CopyRecord> record;  // none in a copy an older version of the program left
+};
+
+// Nothing for a copy whose record does not match its bytes: it cannot be trusted to put back.
+std::optional<RecoveryCopy> parseCopy(const QByteArray& bytes) {
+    if (!bytes.endsWith(kRecordEnd) || bytes.size() < 16) return RecoveryCopy{bytes, std::nullopt};
+    bool ok = false;
+    const qsizetype length = bytes.mid(bytes.size() - 16, 8).toLongLong(&ok, 16);
+    if (!ok || length < 0 || length > bytes.size() - 16) return std::nullopt;
+    const qsizetype photoSize = bytes.size() - 16 - length;
+    QHash<QByteArray, QList<QByteArray>> fields;
+    for (const QByteArray& line : bytes.mid(photoSize, length).split('\n')) {
+        QList<QByteArray> words = line.split(' ');
+        if (words.size() >= 2) fields.insert(words.takeFirst(), words);
+    }
+    RecoveryCopy copy{bytes.left(photoSize), CopyRecord{}};
+    const auto saved = fields.value("saved"), written = fields.value("written");
+    if (saved.size() != 2 || written.size() != 2 || saved[0].toLongLong() != photoSize ||
+        saved[1] != checksum(copy.photo))
+        return std::nullopt;
+    copy.record->device = fields.value("device").value(0).toULongLong();
+    copy.record->inode = fields.value("inode").value(0).toULongLong();
+    copy.record->writtenSize = written[0].toLongLong();
+    copy.record->writtenSum = written[1];
+    return copy;
+}
+
+// A photo with more than one name is found through its identity: the copy stands beside the name
+// it was written through, and a link here, named by device and inode, leads to it.
+QString registryFolder() { return applicationSupportFolder() + QStringLiteral("/unfinished writes"); }
+
+QByteArray registryEntry(quint64 device, quint64 inode) {
+    return native(registryFolder() + QStringLiteral("/%1-%2").arg(device).arg(inode));
+}
+
+bool registerCopy(const struct stat& photo, const QString& copyPath) {
+    QDir().mkpath(registryFolder());
+    const QByteArray entry = registryEntry(photo.st_dev, photo.st_ino);
+    ::unlink(entry.constData());
+    if (::symlink(native(QFileInfo(copyPath).absoluteFilePath()).constData(), entry.constData()) != 0) return false;
+    syncFolderOf(QString::fromLocal8Bit(entry));
+    return true;
+}
+
+void unregisterCopy(quint64 device, quint64 inode, const QString& copyPath) {
+    const QByteArray entry = registryEntry(device, inode);
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink(entry.constData(), target, sizeof target);
+    if (n > 0 && QByteArray(target, n) == native(QFileInfo(copyPath).absoluteFilePath())) ::unlink(entry.constData());
+}
+
+std::optional<QString> registeredCopy(const struct stat& photo) {
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink(registryEntry(photo.st_dev, photo.st_ino).constData(), target, sizeof target);
+    if (n <= 0) return std::nullopt;
+    return QFile::decodeName(QByteArray(target, n));
+}
+
+// The photo a copy stands beside, from the copy's name.
+QString photoBesideCopy(const QString& copyPath) {
+    const QFileInfo info(copyPath);
+    const QString name = info.fileName();
+    static const qsizetype suffix = qsizetype(std::strlen(".tarvolen-old"));
+    return info.absolutePath() + u'/' + name.mid(1, name.size() - 1 - suffix);
+}
+
+QString keptCopyPath(const QString& copyPath) {
+    const QString photo = photoBesideCopy(copyPath);
+    const QString base = besidePhoto(photo, ".tarvolen-kept");
+    for (int n = 1; n < 1000; ++n) {
+        const QString candidate = n == 1 ? base : base + u'-' + QString::number(n);
+        if (!QFileInfo::exists(candidate) && !QFileInfo(candidate).isSymLink()) return candidate;
+    }
+    return base;
+}
+
+std::function<void(const QString&, const QString&)>& keptCopyNotice() {
+    static std::function<void(const QString&, const QString&)> notice;
+    return notice;
+}
+std::mutex keptCopyNoticeMutex;
+
+// Puts the copy's photo back over the file at the path, the copy's file times with it.
+bool putBack(const QString& path, const QByteArray& current, const QByteArray& old, const struct stat& copyStat) {
+    Fd fd(::open(native(path).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
+    if (fd.get() < 0) return false;
+    // What the driver lost is not in `current`: the whole copy is written where a diff fell short.
+    if (overwrite(fd.get(), current, old) != 0 || checkReadBack(fd.get(), old) != 0)
+        if (writeWhole(fd.get(), old) != 0 || checkReadBack(fd.get(), old) != 0) return false;
+    const struct timespec times[2] = {copyStat.st_atim, copyStat.st_mtim};
+    ::futimens(fd.get(), times);
+    return true;
+}
+
+enum class Settle { Drop, PutBack, Keep };
+
+// What a recovery copy left by a killed write is for the photo as it is now.
+Settle settlementOf(const QByteArray& current, const RecoveryCopy& copy, const QString& copyPath) {
+    if (current == copy.photo) return Settle::Drop;  // the write had not touched it
+    if (!copy.record)  // no record: put back what is cut short or only lengthened, keep the rest
+        return !photoLooksWhole(current) || current.startsWith(copy.photo) ? Settle::PutBack : Settle::Keep;
+    const CopyRecord& r = *copy.record;
+    if (r.writtenSize >= 0) {
+        if (current.size() == r.writtenSize && checksum(current) == r.writtenSum) return Settle::Drop;  // done
+        return current.startsWith(kUnfinishedHead) ? Settle::PutBack : Settle::Keep;
+    }
+    // exiftool, on its way out, finishes copying its new photo over the old one and then removes
+    // its own file: the photo is torn only while that file is there (or when it does not hold
+    // together), and otherwise is exiftool's photo or one changed since, either of them whole.
+    const bool exiftoolFileLeft = QFileInfo(photoBesideCopy(copyPath) + QStringLiteral("_exiftool_tmp")).isFile();
+    return exiftoolFileLeft || !photoLooksWhole(current) ? Settle::PutBack : Settle::Drop;
+}
+
+// Settles one recovery copy of the photo at the path. False when it was to be put back and could
+// not be: the photo may be torn.
+bool settleCopy(const QString& path, const QString& copyPath, const struct stat* photoStat) {
+    const QByteArray copyName = native(copyPath);
+    struct stat copyStat {};
+    if (::lstat(copyName.constData(), &copyStat) != 0 || !S_ISREG(copyStat.st_mode)) {
+        if (photoStat) unregisterCopy(photoStat->st_dev, photoStat->st_ino, copyPath);
+        return true;
+    }
+    const auto bytes = readWhole(copyPath);
+    const auto current = readWhole(path);
+    if (!bytes || !current) return false;
+    const auto copy = parseCopy(*bytes);
+    if (!copy) return false;
+    // Found through the identity, it must have been made for this very file.
+    if (photoStat && copy->record &&
+        (copy->record->device != quint64(photoStat->st_dev) || copy->record->inode != quint64(photoStat->st_ino)))
+        return true;
+    const Settle settle = settlementOf(*current, *copy, copyPath);
+    if (settle == Settle::PutBack && !putBack(path, *current, copy->photo, copyStat)) return false;
+    if (settle == Settle::Keep) {
+        const QString kept = keptCopyPath(copyPath);
+        if (::rename(copyName.constData(), native(kept).constData()) != 0) return true;  // found again next time
+        ::truncate(native(kept).constData(), off_t(copy->photo.size()));  // the photo alone, as it was
+        std::lock_guard lock(keptCopyNoticeMutex);
+        if (keptCopyNotice()) keptCopyNotice()(path, kept);
+    } else {
+        ::unlink(copyName.constData());
+        const QString exiftoolFile = photoBesideCopy(copyPath) + QStringLiteral("_exiftool_tmp");
+        if (settle == Settle::PutBack && copy->record && copy->record->writtenSize < 0) ::unlink(native(exiftoolFile).constData());
+    }
+    if (copy->record) unregisterCopy(copy->record->device, copy->record->inode, copyPath);
+    syncFolderOf(copyPath);
     return true;
 }
 
@@ -185,37 +366,50 @@ QString recoveryCopyPath(const QString& path) { return besidePhoto(path, ".tarvo
 QString swapFilePath(const QString& path) { return besidePhoto(path, ".tarvolen-new"); }
 
 bool restoreInterruptedWrite(const QString& path) {
-    ::unlink(native(savingPath(path)).constData());  // a copy cut short: the photo was not touched
-    ::unlink(native(swapFilePath(path)).constData());  // a swap cut short before its rename: the same
-    const QString copyPath = recoveryCopyPath(path);
-    const QByteArray copyName = native(copyPath);
-    struct stat copyStat {};
-    if (::lstat(copyName.constData(), &copyStat) != 0 || !S_ISREG(copyStat.st_mode)) return true;
-    const auto copy = readWhole(copyPath);
-    const auto current = readWhole(path);
-    if (!copy || !current) return false;
-    if (*copy != *current) {
-        Fd fd(::open(native(path).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
-        if (fd.get() < 0) return false;
-        // What the driver lost is not in `current`: the whole copy is written where a diff fell short.
-        if (overwrite(fd.get(), *current, *copy) != 0 || checkReadBack(fd.get(), *copy) != 0)
-            if (writeWhole(fd.get(), *copy) != 0 || checkReadBack(fd.get(), *copy) != 0) return false;
-        const struct timespec times[2] = {copyStat.st_atim, copyStat.st_mtim};
-        ::futimens(fd.get(), times);
-    }
-    ::unlink(copyName.constData());
-    syncFolderOf(path);
-    return true;
+    const auto dropUnfinished = [](const QString& name) {
+        ::unlink(native(savingPath(name)).constData());  // a copy cut short: the photo was not touched
+        ::unlink(native(swapFilePath(name)).constData());  // a swap cut short before its rename: the same
+    };
+    dropUnfinished(path);
+    bool settled = settleCopy(path, recoveryCopyPath(path), nullptr);
+    struct stat st {};
+    if (::stat(native(path).constData(), &st) == 0)
+        if (const auto other = registeredCopy(st)) {
+            if (*other != QFileInfo(recoveryCopyPath(path)).absoluteFilePath()) {
+                dropUnfinished(photoBesideCopy(*other));
+                settled = settleCopy(path, *other, &st) && settled;
+            } else if (!QFileInfo(*other).isFile()) {
+                unregisterCopy(st.st_dev, st.st_ino, *other);  // a kill before the copy was made
+            }
+        }
+    return settled;
 }
 
-void saveRecoveryCopy(const QString& path, const QByteArray& bytes) {
+QByteArray unfinishedWriteHead() { return kUnfinishedHead; }
+
+void setKeptCopyNotice(std::function<void(const QString& photo, const QString& copy)> notice) {
+    std::lock_guard lock(keptCopyNoticeMutex);
+    keptCopyNotice() = std::move(notice);
+}
+
+void saveRecoveryCopy(const QString& path, const QByteArray& before, const QByteArray* written) {
     const QByteArray saving = native(savingPath(path));
     ::unlink(saving.constData());
     struct stat st {};
     if (::stat(native(path).constData(), &st) != 0) throw PhotoWriteError("the photo vanished", false);
+    CopyRecord record{quint64(st.st_dev), quint64(st.st_ino), -1, "-"};
+    if (written) {
+        record.writtenSize = written->size();
+        record.writtenSum = checksum(*written);
+    }
+    const QByteArray bytes = withRecord(before, record);
+    // Noted before the copy is begun, so that what a kill leaves is found through any name.
+    if (st.st_nlink > 1 && !registerCopy(st, recoveryCopyPath(path)))
+        throw PhotoWriteError("cannot note the copy of a photo with other names", false);
     Fd fd(::open(saving.constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (fd.get() < 0) {
         const int error = errno;
+        if (st.st_nlink > 1) unregisterCopy(st.st_dev, st.st_ino, recoveryCopyPath(path));
         const bool locked = error == EACCES || error == EPERM || error == EROFS;
         throw PhotoWriteError("cannot keep a copy of the photo",
                               isNoRoom(error, path) ? PhotoWriteError::NoRoom
@@ -233,25 +427,36 @@ void saveRecoveryCopy(const QString& path, const QByteArray& bytes) {
     if (!error && ::rename(saving.constData(), native(recoveryCopyPath(path)).constData()) != 0) error = errno;
     if (error) {
         discardUnfinishedFile(saving);
+        if (st.st_nlink > 1) unregisterCopy(st.st_dev, st.st_ino, recoveryCopyPath(path));
         throw PhotoWriteError("cannot keep a copy of the photo", isNoRoom(error, path));
     }
     syncFolderOf(path);
 }
 
 void dropRecoveryCopy(const QString& path) {
+    struct stat st {};
     {
         Fd fd(::open(native(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
         if (fd.get() >= 0) ::fsync(fd.get());
+        if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0) st = {};
     }
     ::unlink(native(recoveryCopyPath(path)).constData());
     syncFolderOf(path);
+    if (st.st_nlink > 1) unregisterCopy(st.st_dev, st.st_ino, recoveryCopyPath(path));
 }
 
 void rewriteInPlace(const QString& path, const QByteArray& before, const QByteArray& after) {
     Fd fd(::open(native(path).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
     if (fd.get() < 0) throw PhotoWriteError("cannot open the photo for writing", false);
-    saveRecoveryCopy(path, before);
-    int error = overwrite(fd.get(), before, after);
+    saveRecoveryCopy(path, before, &after);
+    // The head is marked first and written last, each state between told by it.
+    const qsizetype head = before.size() > kUnfinishedHead.size() && after.size() > kUnfinishedHead.size()
+                               ? kUnfinishedHead.size()
+                               : 0;
+    int error = writeAt(fd.get(), kUnfinishedHead.constData(), head, 0);
+    if (!error) error = overwrite(fd.get(), before, after, head);
+    if (!error) error = writeAt(fd.get(), after.constData(), head, 0);
+    if (!error) error = syncFd(fd.get());
     if (!error) error = checkReadBack(fd.get(), after);
     if (error) {
         fd.reset();
@@ -265,6 +470,7 @@ void rewriteInPlace(const QString& path, const QByteArray& before, const QByteAr
 }
 
 bool photoLooksWhole(const QByteArray& bytes) {
+    if (bytes.startsWith(kUnfinishedHead)) return false;
     if (bytes.startsWith("\xff\xd8")) return hasJpegEnd(bytes);
     if (bytes.startsWith("\x89PNG")) return hasPngEnd(bytes);
     if (bytes.size() >= 8 && bytes.mid(4, 4) == "ftyp") return boxesFillTheFile(bytes);

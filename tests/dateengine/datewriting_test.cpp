@@ -1096,3 +1096,91 @@ TEST_F(DateWriting, AWriteThatCannotBeMadeSaysWhy) {
     EXPECT_EQ(writeResultText(WriteResult::FolderNotWritable), "not written: the folder cannot be written");
     if (!skipped.isEmpty()) GTEST_SKIP() << skipped.join("; ").toStdString();
 }
+
+// What a killed write left is settled by what the photo is now, under whichever name it is
+// reached: a photo as the write would have left it, or whole from exiftool, keeps its bytes; a
+// torn one gets its copy back; one that another program changed since is left as it is and its
+// copy kept, with a notice. A copy an older version of the program left (it records nothing) is
+// put back only over a photo that is cut short.
+TEST_F(DateWriting, WhatAKilledWriteLeftIsSettledByWhatThePhotoIsNow) {
+    useRealExiftool();
+    ASSERT_TRUE(fixtures::makeJpegWithExif(photo("source.jpg"), "2001:01:01 00:00:00", "2001:01:01 00:00:00", QSize(320, 240)));
+    const QByteArray old = contents(photo("source.jpg"));
+    ASSERT_TRUE(QFile::copy(photo("source.jpg"), photo("written.jpg")));
+    ASSERT_EQ(updateexiftooldatenonstore(photo("written.jpg"), kDate, 1), WriteResult::Written);
+    const QByteArray written = contents(photo("written.jpg"));
+    // Another program's edit, in place.
+    const auto edited = [&](const QByteArray& bytes) {
+        EXPECT_TRUE(writeFile(photo("edit.jpg"), bytes));
+        EXPECT_TRUE(fixtures::runExiftool(photo("edit.jpg"), {"-Artist=someone else"}));
+        return contents(photo("edit.jpg"));
+    };
+    const QByteArray torn = unfinishedWriteHead() + written.mid(16, written.size() / 2) + old.mid(16 + written.size() / 2);
+
+    enum class Copy { OfThisWrite, OfExiftool, OfAnOlderVersion };
+    enum class Then { Old, AsItIs };
+    struct Case {
+        const char* what;
+        Copy copy;
+        QByteArray now;
+        bool exiftoolFileLeft;
+        Then then;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"killed once the new photo was whole", Copy::OfThisWrite, written, false, Then::AsItIs, false},
+        {"changed by another program since", Copy::OfThisWrite, edited(written), false, Then::AsItIs, true},
+        {"killed halfway", Copy::OfThisWrite, torn, false, Then::Old, false},
+        {"killed before it touched the photo", Copy::OfThisWrite, old, false, Then::Old, false},
+        {"exiftool finished on its way out", Copy::OfExiftool, edited(old), false, Then::AsItIs, false},
+        {"exiftool killed while it copied", Copy::OfExiftool, written.left(written.size() / 2) + old.mid(written.size() / 2),
+         true, Then::Old, false},
+        {"an older version's copy, the photo cut short", Copy::OfAnOlderVersion, old.left(old.size() * 2 / 3), false,
+         Then::Old, false},
+        {"an older version's copy, the photo changed since", Copy::OfAnOlderVersion, edited(old), false, Then::AsItIs,
+         true},
+    };
+    QStringList notices;
+    setKeptCopyNotice([&](const QString& p, const QString& copy) { notices << QFileInfo(p).fileName() + " " + QFileInfo(copy).fileName(); });
+    const QString registry = applicationSupportFolder() + "/unfinished writes";
+    for (const Case& c : cases) {
+        for (const bool throughOtherName : {false, true}) {
+            // An older version kept no note of a photo's other names.
+            if (throughOtherName && c.copy == Copy::OfAnOlderVersion) continue;
+            SCOPED_TRACE(std::string(c.what) + (throughOtherName ? ", reached through its other name" : ""));
+            notices.clear();
+            const QString folder = photo("settle"), p = folder + "/IMG_0001.JPG", link = photo("links/IMG_0001.JPG");
+            QDir(folder).removeRecursively();
+            QDir(photo("links")).removeRecursively();
+            QDir().mkpath(folder);
+            QDir().mkpath(photo("links"));
+            ASSERT_TRUE(writeFile(p, old));
+            if (throughOtherName)
+                ASSERT_EQ(::link(QFile::encodeName(p).constData(), QFile::encodeName(link).constData()), 0);
+            if (c.copy == Copy::OfThisWrite) saveRecoveryCopy(p, old, &written);
+            else if (c.copy == Copy::OfExiftool) saveRecoveryCopy(p, old);
+            else ASSERT_TRUE(writeFile(recoveryCopyPath(p), old));
+            if (c.exiftoolFileLeft) ASSERT_TRUE(writeFile(p + "_exiftool_tmp", written));
+            ASSERT_TRUE(writeFile(p, c.now));
+
+            const QString reached = throughOtherName ? link : p;
+            EXPECT_TRUE(getfiledate(reached, "pic"));
+            EXPECT_EQ(contents(reached), c.then == Then::Old ? old : c.now);
+            QStringList beside = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+            beside.sort();
+            if (c.kept) {
+                EXPECT_EQ(beside, (QStringList{".IMG_0001.JPG.tarvolen-kept", "IMG_0001.JPG"}));
+                EXPECT_EQ(contents(folder + "/.IMG_0001.JPG.tarvolen-kept"), old);
+                EXPECT_EQ(notices, QStringList{"IMG_0001.JPG .IMG_0001.JPG.tarvolen-kept"});
+            } else {
+                EXPECT_EQ(beside, QStringList{"IMG_0001.JPG"});
+                EXPECT_TRUE(notices.isEmpty());
+            }
+            EXPECT_TRUE(QDir(registry).isEmpty());
+            // Settled once: the next write is made over what the photo is now.
+            EXPECT_EQ(updateexiftooldatenonstore(reached, kDate, 1), WriteResult::Written);
+            EXPECT_EQ(notices.size(), c.kept ? 1 : 0);
+        }
+    }
+    setKeptCopyNotice({});
+}
