@@ -21,6 +21,10 @@ QString contactLink(const QString& supportAddress, const QString& appName);
 QString manualNotOpenedNotice(const QString& manual);
 QString mailNotOpenedNotice(const QString& supportAddress, const QString& appName);
 
+// What the user is told of a photo changed by another program after a write of it was
+// interrupted: the photo is left as it is, the copy from before the write kept beside it.
+QString keptCopyNotice(const QString& photo, const QString& copy);
+
 // The download the update question opens on a machine of the given processor.
 QString downloadAddress(const QString& cpuArchitecture);
 

@@ -10,13 +10,17 @@
 #include "mainwindow/mainmodule.h"
 #include "mainwindow/userdialogs.h"
 #include "run/progresswindow.h"
+#include "platform/photorecovery.h"
 #include "support/fixtures.h"
+#include "support/loadwait.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDate>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -375,4 +379,34 @@ TEST_F(CommandsTest, EditItemsActOnTheFocusedFieldAndLeaveTheListItsKeys) {
     EXPECT_EQ(win.filelisting->SelectedRowCount(), 3);
     win.newoldpanel->setSelectedPanelIndex(panel);
     win.propertytab->setSelectedPanelIndex(tab);
+}
+
+// A photo that another program changed after a write of it was interrupted is loaded as it is;
+// the copy from before that write is kept beside it, and the user is told once, on the main
+// thread, where it is.
+TEST_F(CommandsTest, APhotoChangedAfterAnInterruptedWriteIsLoadedAsItIsWithANotice) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("Holiday"), p = folder + "/a.jpg";
+    QDir().mkpath(folder);
+    ASSERT_TRUE(fixtures::makeJpegWithExif(p, "2015:03:04 05:06:07", "2015:03:04 05:06:07"));
+    const QByteArray before = fixtures::readFile(p);
+    ASSERT_TRUE(fixtures::writeFile(recoveryCopyPath(p), before));
+    ASSERT_TRUE(fixtures::runExiftool(p, {"-Artist=someone else"}));
+    const QByteArray changed = fixtures::readFile(p);
+
+    userDialogs().pickFolder = [&](QWidget*, const QString&) { return std::optional<QString>(folder); };
+    userDialogs().askSubFolders = [](QWidget*) { return false; };
+    for (int load = 0; load < 2; ++load) {
+        ASSERT_TRUE(runCommand(w(), CommandSource::Toolbar, Command::LoadFolders));
+        ASSERT_TRUE(fixtures::waitForLoad(w()));
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(w().filelisting->RowCount(), 2);
+    EXPECT_EQ(fixtures::readFile(p), changed);
+    const QString kept = folder + "/.a.jpg.tarvolen-kept";
+    EXPECT_EQ(fixtures::readFile(kept), before);
+    EXPECT_EQ(seen.notices, QStringList{keptCopyNotice(p, kept)});
+    EXPECT_EQ(keptCopyNotice("/photos/a.jpg", "/photos/.a.jpg.tarvolen-kept"),
+              "/photos/a.jpg was changed after a write of it was interrupted, and was left as it is. The photo as it "
+              "was before that write is kept as .a.jpg.tarvolen-kept.");
 }
