@@ -73,6 +73,19 @@ protected:
 
 const QString kDate = QStringLiteral("2021:06:01 12:00:00");
 
+// The media the full-card tests mount.
+const std::pair<const char*, ScopedMemoryCard::Kind> kCardMedia[] = {
+    {"exFAT", ScopedMemoryCard::Kind::Exfat}, {"FAT", ScopedMemoryCard::Kind::Fat}, {"ext4", ScopedMemoryCard::Kind::Ext4}};
+
+// A JPEG of random pixels (as large as a camera's of that size) with an EXIF date and no XMP.
+bool makeNoiseJpeg(const QString& path, QSize size, quint32 seed) {
+    QImage noise(size, QImage::Format_RGB32);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x) noise.setPixel(x, y, random.generate());
+    return noise.save(path, "JPEG", 95) && fixtures::runExiftool(path, {"-EXIF:CreateDate=2001:01:01 00:00:00"});
+}
+
 }  // namespace
 
 TEST_F(DateWriting, TheEndingChoosesTheRoute) {
@@ -894,10 +907,8 @@ TEST_F(DateWriting, OnAFullCardOrDiskThePhotoStaysAsItWas) {
     useRealExiftool();
     ASSERT_TRUE(fixtures::makeRichJpeg(photo("rich.jpg")));
     ASSERT_TRUE(fixtures::makeHeic(photo("h.heic"), "2001:01:01 00:00:00"));
-    const std::pair<const char*, ScopedMemoryCard::Kind> media[] = {
-        {"exFAT", ScopedMemoryCard::Kind::Exfat}, {"FAT", ScopedMemoryCard::Kind::Fat}, {"ext4", ScopedMemoryCard::Kind::Ext4}};
     QStringList skipped;
-    for (const auto& [name, kind] : media) {
+    for (const auto& [name, kind] : kCardMedia) {
         SCOPED_TRACE(name);
         ScopedMemoryCard card(photo(QString("card-") + name), kind, 8);
         if (!card.mounted()) {
@@ -949,15 +960,8 @@ TEST_F(DateWriting, OnAFullCardOrDiskThePhotoStaysAsItWas) {
 // write saying so) and nothing is left beside it.
 TEST_F(DateWriting, OnACardWithRoomForTheCopyAloneThePhotoEndsWholeOnTheDisk) {
     useRealExiftool();
-    // No XMP yet, so the write adds a packet; camera-like noise makes it a few megabytes.
-    {
-        QImage noise(2600, 2000, QImage::Format_RGB32);
-        QRandomGenerator random(7);
-        for (int y = 0; y < noise.height(); ++y)
-            for (int x = 0; x < noise.width(); ++x) noise.setPixel(x, y, random.generate());
-        ASSERT_TRUE(noise.save(photo("source.jpg"), "JPEG", 95));
-        ASSERT_TRUE(fixtures::runExiftool(photo("source.jpg"), {"-EXIF:CreateDate=2001:01:01 00:00:00"}));
-    }
+    // No XMP yet, so the write adds a packet; noise makes it a few megabytes.
+    ASSERT_TRUE(makeNoiseJpeg(photo("source.jpg"), QSize(2600, 2000), 7));
     const QByteArray source = contents(photo("source.jpg"));
     ASSERT_TRUE(QFile::copy(photo("source.jpg"), photo("grown.jpg")));
     ASSERT_EQ(updateexiftooldatenonstore(photo("grown.jpg"), kDate, 1), WriteResult::Written);
@@ -974,10 +978,8 @@ TEST_F(DateWriting, OnACardWithRoomForTheCopyAloneThePhotoEndsWholeOnTheDisk) {
         {"the growth needs one more cluster", false, 0},
         {"the copy is a cluster short", true, 1},
     };
-    const std::pair<const char*, ScopedMemoryCard::Kind> media[] = {
-        {"FAT", ScopedMemoryCard::Kind::Fat}, {"exFAT", ScopedMemoryCard::Kind::Exfat}, {"ext4", ScopedMemoryCard::Kind::Ext4}};
     QStringList skipped;
-    for (const auto& [name, kind] : media) {
+    for (const auto& [name, kind] : kCardMedia) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(name) + ": " + c.what);
             ScopedMemoryCard card(photo(QString("card-") + name), kind, 24);
@@ -1032,22 +1034,13 @@ TEST_F(DateWriting, OnACardWithRoomForTheCopyAloneThePhotoEndsWholeOnTheDisk) {
 // writes).
 TEST_F(DateWriting, AWriteThatCannotBeMadeSaysWhy) {
     useRealExiftool();
-    {
-        QImage noise(900, 700, QImage::Format_RGB32);
-        QRandomGenerator random(11);
-        for (int y = 0; y < noise.height(); ++y)
-            for (int x = 0; x < noise.width(); ++x) noise.setPixel(x, y, random.generate());
-        ASSERT_TRUE(noise.save(photo("noise.jpg"), "JPEG", 95));
-        ASSERT_TRUE(fixtures::runExiftool(photo("noise.jpg"), {"-EXIF:CreateDate=2001:01:01 00:00:00"}));
-        ASSERT_TRUE(fixtures::makeHeicFromJpeg(photo("noise.heic"), photo("noise.jpg")));
-    }
+    ASSERT_TRUE(makeNoiseJpeg(photo("noise.jpg"), QSize(900, 700), 11));
+    ASSERT_TRUE(fixtures::makeHeicFromJpeg(photo("noise.heic"), photo("noise.jpg")));
     const QByteArray heicBytes = contents(photo("noise.heic"));
     ASSERT_GT(heicBytes.size(), 100 * 1024);
 
     QStringList skipped;
-    const std::pair<const char*, ScopedMemoryCard::Kind> media[] = {
-        {"FAT", ScopedMemoryCard::Kind::Fat}, {"exFAT", ScopedMemoryCard::Kind::Exfat}, {"ext4", ScopedMemoryCard::Kind::Ext4}};
-    for (const auto& [name, kind] : media) {
+    for (const auto& [name, kind] : kCardMedia) {
         SCOPED_TRACE(name);
         ScopedMemoryCard card(photo(QString("card-") + name), kind, 16);
         if (!card.mounted()) {
