@@ -131,7 +131,7 @@ public:
         // exiftool writes the whole new photo beside it (and beside the copy) before it copies it over.
         const bool full = !hasRoomFor(file_, QFileInfo(file_).size());
         // A failed write may have cut the photo (a full disk while the new file was copied back).
-        if (!restoreInterruptedWrite(file_)) return WriteResult::TornPhoto;
+        if (!undoFailedWrite(file_)) return WriteResult::TornPhoto;
         return full ? WriteResult::NoRoom : WriteResult::ExiftoolFailed;
     }
 

@@ -289,9 +289,10 @@ Settle settlementOf(const QByteArray& current, const RecoveryCopy& copy, const Q
     return exiftoolFileLeft || !photoLooksWhole(current) ? Settle::PutBack : Settle::Drop;
 }
 
-// Settles one recovery copy of the photo at the path. False when it was to be put back and could
-// not be: the photo may be torn.
-bool settleCopy(const QString& path, const QString& copyPath, const struct stat* photoStat) {
+// Settles one recovery copy of the photo at the path; that of a write known to have failed is put
+// back whatever the photo holds. False when it was to be put back and could not be: the photo may
+// be torn.
+bool settleCopy(const QString& path, const QString& copyPath, const struct stat* photoStat, bool failed = false) {
     const QByteArray copyName = native(copyPath);
     struct stat copyStat {};
     if (::lstat(copyName.constData(), &copyStat) != 0 || !S_ISREG(copyStat.st_mode)) {
@@ -307,7 +308,9 @@ bool settleCopy(const QString& path, const QString& copyPath, const struct stat*
     if (photoStat && copy->record &&
         (copy->record->device != quint64(photoStat->st_dev) || copy->record->inode != quint64(photoStat->st_ino)))
         return true;
-    const Settle settle = settlementOf(*current, *copy, copyPath);
+    const Settle settle = !failed               ? settlementOf(*current, *copy, copyPath)
+                          : *current == copy->photo ? Settle::Drop
+                                                    : Settle::PutBack;
     if (settle == Settle::PutBack && !putBack(path, *current, copy->photo, copyStat)) return false;
     if (settle == Settle::Keep) {
         const QString kept = keptCopyPath(copyPath);
@@ -387,6 +390,8 @@ bool restoreInterruptedWrite(const QString& path) {
 
 QByteArray unfinishedWriteHead() { return kUnfinishedHead; }
 
+bool undoFailedWrite(const QString& path) { return settleCopy(path, recoveryCopyPath(path), nullptr, true); }
+
 void setKeptCopyNotice(std::function<void(const QString& photo, const QString& copy)> notice) {
     std::lock_guard lock(keptCopyNoticeMutex);
     keptCopyNotice() = std::move(notice);
@@ -462,7 +467,7 @@ void rewriteInPlace(const QString& path, const QByteArray& before, const QByteAr
         fd.reset();
         // The room was not there and nothing was touched, or the photo is half written: the
         // copy puts it back either way.
-        const bool back = restoreInterruptedWrite(path);
+        const bool back = undoFailedWrite(path);
         throw PhotoWriteError("cannot write the updated photo", back && isNoRoom(error, path));
     }
     fd.reset();

@@ -52,6 +52,10 @@ QString swapFilePath(const QString& path);
 // when a copy was to be put back and could not be: the photo may be torn.
 bool restoreInterruptedWrite(const QString& path);
 
+// The write that saved the copy beside the photo failed: the photo gets the copy back, whatever it
+// holds now. False when that could not be done.
+bool undoFailedWrite(const QString& path);
+
 // What a photo written in place begins with until its write is over.
 QByteArray unfinishedWriteHead();
 

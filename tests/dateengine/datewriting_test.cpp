@@ -134,10 +134,16 @@ TEST_F(DateWriting, AJpegTheToolkitCannotReadGoesToExiftool) {
     EXPECT_EQ(updateexiftooldatenonstore(damaged, kDate, 2), WriteResult::ExiftoolFailed);
 }
 
+// An exiftool that ends with an error is reported, and what it did to the photo (here it leaves
+// another whole photo) is undone.
 TEST_F(DateWriting, AnExiftoolErrorIsReported) {
-    ASSERT_TRUE(fixtures::makeRecordingExiftool(resources, 1));
-    ASSERT_TRUE(fixtures::makeTextFile(photo("a.heic")));
+    ASSERT_TRUE(fixtures::makeHeic(photo("other.heic"), "2003:03:03 03:03:03"));
+    ASSERT_TRUE(fixtures::makeRecordingExiftool(resources, 1, "cat '" + photo("other.heic") + "' > \"$photo\""));
+    ASSERT_TRUE(fixtures::makeHeic(photo("a.heic"), "2001:01:01 00:00:00"));
+    const QByteArray before = contents(photo("a.heic"));
     EXPECT_EQ(updateexiftooldatenonstore(photo("a.heic"), kDate, 1), WriteResult::ExiftoolFailed);
+    EXPECT_EQ(contents(photo("a.heic")), before);
+    EXPECT_EQ(QDir(photos).entryList(QDir::Files | QDir::Hidden), (QStringList{"a.heic", "other.heic"}));
 }
 
 TEST_F(DateWriting, ACopyNamedOriginalIsDeletedOnlyWhenThisWriteMadeIt) {
