@@ -30,6 +30,8 @@ QString besidePhoto(const QString& path, const char* suffix) {
     return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1String(suffix);
 }
 
+constexpr const char* kCopySuffix = ".tarvolen-old";
+
 // The copy is written under this name and renamed once flushed, so a copy under its final name
 // is always whole.
 QString savingPath(const QString& path) { return besidePhoto(path, ".tarvolen-saving"); }
@@ -99,8 +101,8 @@ int writeWhole(int fd, const QByteArray& bytes) {
 }
 
 // Writes `after` over a file that holds `current` (the first `keep` bytes left alone): the room a
-// longer file needs first, then only the bytes that differ, then the cut. 0, or the errno that stopped it; when the room could not
-// be had the file holds `current` again.
+// longer file needs first, then only the bytes that differ, then the cut. 0, or the errno that
+// stopped it; when the room could not be had the file holds `current` again.
 int overwrite(int fd, const QByteArray& current, const QByteArray& after, qsizetype keep = 0) {
     const qsizetype common = std::min(current.size(), after.size());
     if (after.size() > current.size()) {
@@ -238,9 +240,11 @@ std::optional<QString> registeredCopy(const struct stat& photo) {
 QString photoBesideCopy(const QString& copyPath) {
     const QFileInfo info(copyPath);
     const QString name = info.fileName();
-    static const qsizetype suffix = qsizetype(std::strlen(".tarvolen-old"));
-    return info.absolutePath() + u'/' + name.mid(1, name.size() - 1 - suffix);
+    return info.absolutePath() + u'/' + name.mid(1, name.size() - 1 - qsizetype(std::strlen(kCopySuffix)));
 }
+
+// The file exiftool writes its new photo into, beside the photo it was given.
+QString exiftoolFileBeside(const QString& copyPath) { return photoBesideCopy(copyPath) + QStringLiteral("_exiftool_tmp"); }
 
 QString keptCopyPath(const QString& copyPath) {
     const QString photo = photoBesideCopy(copyPath);
@@ -285,7 +289,7 @@ Settle settlementOf(const QByteArray& current, const RecoveryCopy& copy, const Q
     // exiftool, on its way out, finishes copying its new photo over the old one and then removes
     // its own file: the photo is torn only while that file is there (or when it does not hold
     // together), and otherwise is exiftool's photo or one changed since, either of them whole.
-    const bool exiftoolFileLeft = QFileInfo(photoBesideCopy(copyPath) + QStringLiteral("_exiftool_tmp")).isFile();
+    const bool exiftoolFileLeft = QFileInfo(exiftoolFileBeside(copyPath)).isFile();
     return exiftoolFileLeft || !photoLooksWhole(current) ? Settle::PutBack : Settle::Drop;
 }
 
@@ -320,8 +324,8 @@ bool settleCopy(const QString& path, const QString& copyPath, const struct stat*
         if (keptCopyNotice()) keptCopyNotice()(path, kept);
     } else {
         ::unlink(copyName.constData());
-        const QString exiftoolFile = photoBesideCopy(copyPath) + QStringLiteral("_exiftool_tmp");
-        if (settle == Settle::PutBack && copy->record && copy->record->writtenSize < 0) ::unlink(native(exiftoolFile).constData());
+        if (settle == Settle::PutBack && copy->record && copy->record->writtenSize < 0)
+            ::unlink(native(exiftoolFileBeside(copyPath)).constData());  // what a killed exiftool left
     }
     if (copy->record) unregisterCopy(copy->record->device, copy->record->inode, copyPath);
     syncFolderOf(copyPath);
@@ -364,7 +368,7 @@ void discardUnfinishedFile(const QByteArray& nativePath) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-QString recoveryCopyPath(const QString& path) { return besidePhoto(path, ".tarvolen-old"); }
+QString recoveryCopyPath(const QString& path) { return besidePhoto(path, kCopySuffix); }
 
 QString swapFilePath(const QString& path) { return besidePhoto(path, ".tarvolen-new"); }
 
