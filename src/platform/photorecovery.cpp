@@ -40,8 +40,18 @@ QString savingPath(const QString& path) { return besidePhoto(path, ".tarvolen-sa
 // at once, since undoing the write frees what it had filled.
 int failureOf(int fd, int error) { return isNoRoom(error, QString(), fd) ? ENOSPC : error; }
 
-// 0, or the errno of the write that failed.
+// The open file anew, for reading or writing: a descriptor of its own.
+int reopened(int fd, int flags) {
+    return ::open(("/proc/self/fd/" + QByteArray::number(fd)).constData(), flags | O_CLOEXEC);
+}
+
+// 0, or the errno of the write that failed. Each write goes through a descriptor of its own: the
+// FUSE FAT driver mixes up a write that lands below the one before it, in the same cluster, on
+// the same descriptor.
 int writeAt(int fd, const char* data, qsizetype size, off_t at) {
+    if (size <= 0) return 0;
+    Fd own(reopened(fd, O_WRONLY));
+    if (own.get() >= 0) fd = own.get();
     while (size > 0) {
         const ssize_t n = ::pwrite(fd, data, std::size_t(size), at);
         if (n < 0) {
@@ -92,13 +102,6 @@ std::optional<QByteArray> readWhole(const QString& path) {
 
 // 0, or the errno a file that does not read back as written counts as (EIO: the driver lost it).
 int checkReadBack(int fd, const QByteArray& expected) { return readsBackAs(fd, expected) ? 0 : failureOf(fd, EIO); }
-
-// Writes the bytes over the whole file: where a diff against what was read cannot be trusted.
-int writeWhole(int fd, const QByteArray& bytes) {
-    if (::ftruncate(fd, off_t(bytes.size())) != 0) return failureOf(fd, errno);
-    if (const int error = writeAt(fd, bytes.constData(), bytes.size(), 0)) return error;
-    return syncFd(fd);
-}
 
 // Writes `after` over a file that holds `current` (the first `keep` bytes left alone): the room a
 // longer file needs first, then only the bytes that differ, then the cut. 0, or the errno that
@@ -262,13 +265,30 @@ std::function<void(const QString&, const QString&)>& keptCopyNotice() {
 }
 std::mutex keptCopyNoticeMutex;
 
+// Writes `after` over a file that holds `current` (or, `whole`, over whatever it holds: where a diff
+// against what was read cannot be trusted), flushed and read back. Its head is marked unfinished
+// first and written last, so that every state a kill leaves on the way is told by it. 0, or the
+// errno that stopped it.
+int writeMarked(int fd, const QByteArray& current, const QByteArray& after, bool whole = false) {
+    const qsizetype mark = kUnfinishedHead.size();
+    const qsizetype head = after.size() > mark && (whole || current.size() > mark) ? mark : 0;
+    int error = writeAt(fd, kUnfinishedHead.constData(), head, 0);
+    if (!error && whole && ::ftruncate(fd, off_t(after.size())) != 0) error = failureOf(fd, errno);
+    if (!error)
+        error = whole ? writeAt(fd, after.constData() + head, after.size() - head, off_t(head))
+                      : overwrite(fd, current, after, head);
+    if (!error) error = writeAt(fd, after.constData(), head, 0);
+    if (!error) error = syncFd(fd);
+    if (!error) error = checkReadBack(fd, after);
+    return error;
+}
+
 // Puts the copy's photo back over the file at the path, the copy's file times with it.
 bool putBack(const QString& path, const QByteArray& current, const QByteArray& old, const struct stat& copyStat) {
     Fd fd(::open(native(path).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
     if (fd.get() < 0) return false;
     // What the driver lost is not in `current`: the whole copy is written where a diff fell short.
-    if (overwrite(fd.get(), current, old) != 0 || checkReadBack(fd.get(), old) != 0)
-        if (writeWhole(fd.get(), old) != 0 || checkReadBack(fd.get(), old) != 0) return false;
+    if (writeMarked(fd.get(), current, old) != 0 && writeMarked(fd.get(), current, old, true) != 0) return false;
     const struct timespec times[2] = {copyStat.st_atim, copyStat.st_mtim};
     ::futimens(fd.get(), times);
     return true;
@@ -337,8 +357,7 @@ bool settleCopy(const QString& path, const QString& copyPath, const struct stat*
 bool readsBackAs(int fd, const QByteArray& expected) {
     // Through a descriptor of its own: the FUSE FAT driver reads a small file it was just given
     // short through the one that wrote it.
-    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
-    Fd reader(::open(self.constData(), O_RDONLY | O_CLOEXEC));
+    Fd reader(reopened(fd, O_RDONLY));
     if (reader.get() < 0) return false;
     const auto got = readBack(reader.get());
     return got && *got == expected;
@@ -458,16 +477,7 @@ void rewriteInPlace(const QString& path, const QByteArray& before, const QByteAr
     Fd fd(::open(native(path).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
     if (fd.get() < 0) throw PhotoWriteError("cannot open the photo for writing", false);
     saveRecoveryCopy(path, before, &after);
-    // The head is marked first and written last, each state between told by it.
-    const qsizetype head = before.size() > kUnfinishedHead.size() && after.size() > kUnfinishedHead.size()
-                               ? kUnfinishedHead.size()
-                               : 0;
-    int error = writeAt(fd.get(), kUnfinishedHead.constData(), head, 0);
-    if (!error) error = overwrite(fd.get(), before, after, head);
-    if (!error) error = writeAt(fd.get(), after.constData(), head, 0);
-    if (!error) error = syncFd(fd.get());
-    if (!error) error = checkReadBack(fd.get(), after);
-    if (error) {
+    if (const int error = writeMarked(fd.get(), before, after)) {
         fd.reset();
         // The room was not there and nothing was touched, or the photo is half written: the
         // copy puts it back either way.
