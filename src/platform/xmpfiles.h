@@ -95,7 +95,8 @@ public:
     // other hard links, it is written into the same file instead. The caller holds the photo's
     // write lock: a leftover new file of an interrupted write is removed. A JPEG keeps every
     // byte but the date values and its XMP packet. Throws XmpError on failure, XmpNoRoom when
-    // the disk is full; the photo is then as it was.
+    // the disk is full, XmpFolderNotWritable when no file can be made beside the photo; the
+    // photo is then as it was.
     void closeFile(unsigned closeFlags = kXmpCloseSafeUpdate);
 
 private:
