@@ -358,8 +358,7 @@ bool readsBackAs(int fd, const QByteArray& expected) {
     // Through a descriptor of its own: the FUSE FAT driver reads a small file it was just given
     // short through the one that wrote it.
     Fd reader(reopened(fd, O_RDONLY));
-    if (reader.get() < 0) return false;
-    const auto got = readBack(reader.get());
+    const auto got = readBack(reader.get() >= 0 ? reader.get() : fd);
     return got && *got == expected;
 }
 
