@@ -6,8 +6,12 @@
 #include "mainwindow/mainmodule.h"
 #include "mainwindow/settings.h"
 #include "platform/paths.h"
+#include "platform/photorecovery.h"
+#include "app/shellservices.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QEvent>
 
 namespace {
@@ -18,6 +22,16 @@ App::App() : updatepath(QStringLiteral(TARVOLEN_UPDATE_URL)) {
     currentApp = this;
     menus = new MenuBar1;
     bindMenuHandlers();
+    // Told on the thread that found it (a worker's, a load's); shown on the main thread.
+    setKeptCopyNotice([](const QString& photo, const QString& copy) {
+        QMetaObject::invokeMethod(qApp, [text = keptCopyNotice(photo, copy)] { shellNotice(text); }, Qt::QueuedConnection);
+    });
+}
+
+QString keptCopyNotice(const QString& photo, const QString& copy) {
+    return QStringLiteral("%1 was changed after a write of it was interrupted, and was left as it is. "
+                          "The photo as it was before that write is kept as %2.")
+        .arg(QDir::toNativeSeparators(photo), QFileInfo(copy).fileName());
 }
 
 void App::bindMenuHandlers() {
@@ -38,7 +52,10 @@ void App::bindMenuHandlers() {
 }
 
 App::~App() {
-    if (currentApp == this) currentApp = nullptr;
+    if (currentApp == this) {
+        currentApp = nullptr;
+        setKeptCopyNotice({});
+    }
     // Once installed in the window, the menu bar belongs to it.
     if (menus && !menus->parent()) delete menus;
 }

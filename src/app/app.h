@@ -28,6 +28,10 @@ QString webSiteNotOpenedNotice(const QString& address);
 inline const QString makerWebAddress = QStringLiteral(TARVOLEN_WEB_ADDRESS);
 void openMakerWebSite();
 
+// What the user is told of a photo changed by another program after a write of it was
+// interrupted: the photo is left as it is, the copy from before the write kept beside it.
+QString keptCopyNotice(const QString& photo, const QString& copy);
+
 // The application object: one instance for the life of the process.
 class App : public QObject {
     Q_OBJECT

@@ -74,6 +74,9 @@ bool writeThroughXmp(const QString& path, const QString& date, WriteResult& resu
     } catch (const XmpNoRoom&) {
         result = WriteResult::NoRoom;  // exiftool would need the room too
         return true;
+    } catch (const XmpFolderNotWritable&) {
+        result = WriteResult::FolderNotWritable;  // and a file beside the photo
+        return true;
     } catch (const XmpTornPhoto&) {
         result = WriteResult::TornPhoto;
         return true;
@@ -109,7 +112,9 @@ public:
         try {
             saveRecoveryCopy(file_, before);
         } catch (const PhotoWriteError& e) {
-            return e.noRoom ? WriteResult::NoRoom : WriteResult::ExiftoolFailed;
+            if (e.why == PhotoWriteError::NoRoom) return WriteResult::NoRoom;
+            if (e.why == PhotoWriteError::FolderNotWritable) return WriteResult::FolderNotWritable;
+            return WriteResult::ExiftoolFailed;
         }
         if (file_.contains(u'\n') || file_.contains(u'\r'))
             written_ = launchAndWait(exiftoolLocation(), arguments) == 0;  // a name no argument line can carry
@@ -126,9 +131,11 @@ public:
             dropRecoveryCopy(file_);
             return WriteResult::Written;
         }
+        // exiftool writes the whole new photo beside it (and beside the copy) before it copies it over.
+        const bool full = !hasRoomFor(file_, QFileInfo(file_).size());
         // A failed write may have cut the photo (a full disk while the new file was copied back).
-        if (!restoreInterruptedWrite(file_)) return WriteResult::TornPhoto;
-        return WriteResult::ExiftoolFailed;
+        if (!undoFailedWrite(file_)) return WriteResult::TornPhoto;
+        return full ? WriteResult::NoRoom : WriteResult::ExiftoolFailed;
     }
 
 private:
@@ -158,6 +165,7 @@ QString writeResultText(WriteResult result) {
         case WriteResult::NoBackupCopy: return QStringLiteral("not written: no backup copy could be made");
         case WriteResult::Failed: return QStringLiteral("an error stopped the write");
         case WriteResult::NoRoom: return QStringLiteral("no room on the disk; the photo was left as it was");
+        case WriteResult::FolderNotWritable: return QStringLiteral("not written: the folder cannot be written");
         case WriteResult::TornPhoto: return QStringLiteral("the photo file is damaged (cut short); it was not written");
         case WriteResult::ExifDatesKept:
             return QStringLiteral("only the XMP dates were written; the EXIF dates could not be set without moving other tags");

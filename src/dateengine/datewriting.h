@@ -26,6 +26,7 @@ enum class WriteResult {
     NoBackupCopy,     // the backup copy could not be made, so the photo is not written
     Failed,           // an error stopped the write
     NoRoom,           // the disk is full: the photo is as it was
+    FolderNotWritable,  // no file can be made beside the photo, which a safe write needs
     TornPhoto,        // the photo is cut short (or an interrupted write could not be undone): not written
     ExifDatesKept,    // the XMP dates were written, the EXIF ones not: they would have moved other tags
     XmpKept,          // the EXIF dates were written, the XMP left as it was: it could not take them alone

@@ -1,10 +1,12 @@
 #include "dateengine/photolock.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <sys/stat.h>
 
 namespace {
 
@@ -17,8 +19,13 @@ std::mutex mutex;
 std::condition_variable released;
 QHash<QString, Holder> held;
 
-// Links and "." or ".." in a path still name the one file.
+// Links and "." or ".." in a path still name the one file. A file with other names (hard links) is
+// known by its identity; it is written in place, so that stays. Any other file is known by its
+// path, which a swapped-in new file keeps.
 QString fileKey(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0 && st.st_nlink > 1)
+        return QStringLiteral("%1:%2").arg(st.st_dev).arg(st.st_ino);
     const QString canonical = QFileInfo(path).canonicalFilePath();
     return canonical.isEmpty() ? QFileInfo(path).absoluteFilePath() : canonical;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// One writer per photo at a time, whatever name reaches it: two rows naming the same file never
-// write it at once. A thread that holds a photo's lock may take it again, so a run can hold it
+// One writer per photo at a time, whatever name reaches it (a link, a hard link): two rows naming
+// the same file never write it at once. A thread that holds a photo's lock may take it again, so a run can hold it
 // across the backup copy and both writes while each writer takes it for itself.
 
 #include <QString>

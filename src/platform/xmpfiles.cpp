@@ -103,7 +103,7 @@ QByteArray newFileName(const QString& path) { return native(swapFilePath(path));
 
 // A new, still unnamed file in the folder (O_TMPFILE); -1 where the file system has none.
 int unnamedFile(const QByteArray& folder) {
-    return ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    return ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
 }
 
 // Writes the updated photo into a new file and swaps it in. False, with the photo untouched,
@@ -114,9 +114,12 @@ bool swapIn(const QString& path, const struct stat& st, const QByteArray& data) 
     ::unlink(named.constData());  // a leftover of an earlier, interrupted write
     Fd fd(unnamedFile(folder));
     const bool unnamed = fd.get() >= 0;
-    if (!unnamed) fd.reset(::open(named.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!unnamed) fd.reset(::open(named.constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (fd.get() < 0) return false;
     auto abandon = [&] {
+        // An unnamed file too: the driver (fuse2fs) keeps it under a hidden name until it can be
+        // removed, which a full disk refuses while it holds blocks.
+        if (unnamed) ::ftruncate(fd.get(), 0);
         fd.reset();
         if (!unnamed) discardUnfinishedFile(named);
         return false;
@@ -124,8 +127,9 @@ bool swapIn(const QString& path, const struct stat& st, const QByteArray& data) 
     if (fchown(fd.get(), st.st_uid, st.st_gid) != 0 || fchmod(fd.get(), st.st_mode & 07777) != 0 ||
         !copyAttributes(target.constData(), fd.get()))
         return abandon();
-    if (!writeAllAt(fd.get(), data.constData(), std::size_t(data.size())) || fsync(fd.get()) != 0) {
-        const bool full = isNoRoom(errno, path, fd.get());
+    const bool wrote = writeAllAt(fd.get(), data.constData(), std::size_t(data.size())) && fsync(fd.get()) == 0;
+    if (!wrote || !readsBackAs(fd.get(), data)) {
+        const bool full = isNoRoom(wrote ? EIO : errno, path, fd.get());
         abandon();
         if (full) throw XmpNoRoom("no room for the updated photo");
         throw XmpError("cannot write the updated photo");
@@ -137,7 +141,9 @@ bool swapIn(const QString& path, const struct stat& st, const QByteArray& data) 
     }
     fd.reset();
     if (::rename(named.constData(), target.constData()) != 0) {
-        ::unlink(named.constData());
+        const bool full = isNoRoom(errno, path);
+        discardUnfinishedFile(named);
+        if (full) throw XmpNoRoom("no room to swap in the updated photo");
         throw XmpError("cannot swap in the updated photo");
     }
     syncFolder(folder);
@@ -397,7 +403,8 @@ void XmpFiles::closeFile(unsigned) {
         try {
             rewriteInPlace(path_, bytes_, data);
         } catch (const PhotoWriteError& e) {
-            if (e.noRoom) throw XmpNoRoom(e.what());
+            if (e.why == PhotoWriteError::NoRoom) throw XmpNoRoom(e.what());
+            if (e.why == PhotoWriteError::FolderNotWritable) throw XmpFolderNotWritable(e.what());
             throw XmpError(e.what());
         }
     }

@@ -23,6 +23,10 @@ struct XmpError : std::runtime_error {
 struct XmpNoRoom : XmpError {
     using XmpError::XmpError;
 };
+// No file can be made beside the photo, which a safe write needs; the photo is as it was.
+struct XmpFolderNotWritable : XmpError {
+    using XmpError::XmpError;
+};
 // The photo is cut short or its segments do not hold together: it is not written over.
 struct XmpTornPhoto : XmpError {
     using XmpError::XmpError;
@@ -94,7 +98,8 @@ public:
     // other hard links, it is written into the same file instead. The caller holds the photo's
     // write lock: a leftover new file of an interrupted write is removed. A JPEG keeps every
     // byte but the date values and its XMP packet; one left as it was is not written again.
-    // Throws XmpError on failure, XmpNoRoom when the disk is full; the photo is then as it was.
+    // Throws XmpError on failure, XmpNoRoom when the disk is full, XmpFolderNotWritable when no
+    // file can be made beside the photo; the photo is then as it was.
     void closeFile(unsigned closeFlags = kXmpCloseSafeUpdate);
 
 private:

@@ -11,6 +11,7 @@
 #include "mainwindow/photorow.h"
 #include "mainwindow/userdialogs.h"
 #include "platform/filetimes.h"
+#include "platform/photorecovery.h"
 #include "run/progresswindow.h"
 #include "support/fixtures.h"
 #include "support/loadwait.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -453,4 +455,34 @@ TEST_F(CommandsTest, ChangeNowFinishesTheEntryBeingTypedFirst) {
         progresswindow::instance().closebtn->click();
     }
     win.newoldstyle->setValue(style);
+}
+
+// A photo that another program changed after a write of it was interrupted is loaded as it is;
+// the copy from before that write is kept beside it, and the user is told once, on the main
+// thread, where it is.
+TEST_F(CommandsTest, APhotoChangedAfterAnInterruptedWriteIsLoadedAsItIsWithANotice) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("Holiday"), p = folder + "/a.jpg";
+    QDir().mkpath(folder);
+    ASSERT_TRUE(fixtures::makeJpegWithExif(p, "2015:03:04 05:06:07", "2015:03:04 05:06:07"));
+    const QByteArray before = fixtures::readFile(p);
+    ASSERT_TRUE(fixtures::writeFile(recoveryCopyPath(p), before));
+    ASSERT_TRUE(fixtures::runExiftool(p, {"-Artist=someone else"}));
+    const QByteArray changed = fixtures::readFile(p);
+
+    userDialogs().pickFolder = [&](QWidget*, const QString&) { return std::optional<QString>(folder); };
+    userDialogs().askSubFolders = [](QWidget*) { return false; };
+    for (int load = 0; load < 2; ++load) {
+        ASSERT_TRUE(runCommand(w(), CommandSource::Toolbar, Command::LoadFolders));
+        ASSERT_TRUE(fixtures::waitForLoad(w()));
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(w().filelisting->RowCount(), 2);
+    EXPECT_EQ(fixtures::readFile(p), changed);
+    const QString kept = folder + "/.a.jpg.tarvolen-kept";
+    EXPECT_EQ(fixtures::readFile(kept), before);
+    EXPECT_EQ(seen.notices, QStringList{keptCopyNotice(p, kept)});
+    EXPECT_EQ(keptCopyNotice("/photos/a.jpg", "/photos/.a.jpg.tarvolen-kept"),
+              "/photos/a.jpg was changed after a write of it was interrupted, and was left as it is. The photo as it "
+              "was before that write is kept as .a.jpg.tarvolen-kept.");
 }

@@ -17,6 +17,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QThread>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -24,8 +26,10 @@
 #include <csignal>
 #include <functional>
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <thread>
@@ -36,6 +40,14 @@ namespace {
 QByteArray contents(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The file as the disk holds it, not as the page cache remembers it.
+QByteArray onDisk(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    ::posix_fadvise(f.handle(), 0, 0, POSIX_FADV_DONTNEED);
+    return f.readAll();
 }
 
 // Each test gets its own HOME and a resources folder of its own; by default the stand-in
@@ -63,6 +75,19 @@ protected:
 };
 
 const QString kDate = QStringLiteral("2021:06:01 12:00:00");
+
+// The media the full-card tests mount.
+const std::pair<const char*, ScopedMemoryCard::Kind> kCardMedia[] = {
+    {"exFAT", ScopedMemoryCard::Kind::Exfat}, {"FAT", ScopedMemoryCard::Kind::Fat}, {"ext4", ScopedMemoryCard::Kind::Ext4}};
+
+// A JPEG of random pixels (as large as a camera's of that size) with an EXIF date and no XMP.
+bool makeNoiseJpeg(const QString& path, QSize size, quint32 seed) {
+    QImage noise(size, QImage::Format_RGB32);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x) noise.setPixel(x, y, random.generate());
+    return noise.save(path, "JPEG", 95) && fixtures::runExiftool(path, {"-EXIF:CreateDate=2001:01:01 00:00:00"});
+}
 
 }  // namespace
 
@@ -112,10 +137,16 @@ TEST_F(DateWriting, AJpegTheToolkitCannotReadGoesToExiftool) {
     EXPECT_EQ(updateexiftooldatenonstore(damaged, kDate, 2), WriteResult::ExiftoolFailed);
 }
 
+// An exiftool that ends with an error is reported, and what it did to the photo (here it leaves
+// another whole photo) is undone.
 TEST_F(DateWriting, AnExiftoolErrorIsReported) {
-    ASSERT_TRUE(fixtures::makeRecordingExiftool(resources, 1));
-    ASSERT_TRUE(fixtures::makeTextFile(photo("a.heic")));
+    ASSERT_TRUE(fixtures::makeHeic(photo("other.heic"), "2003:03:03 03:03:03"));
+    ASSERT_TRUE(fixtures::makeRecordingExiftool(resources, 1, "cat '" + photo("other.heic") + "' > \"$photo\""));
+    ASSERT_TRUE(fixtures::makeHeic(photo("a.heic"), "2001:01:01 00:00:00"));
+    const QByteArray before = contents(photo("a.heic"));
     EXPECT_EQ(updateexiftooldatenonstore(photo("a.heic"), kDate, 1), WriteResult::ExiftoolFailed);
+    EXPECT_EQ(contents(photo("a.heic")), before);
+    EXPECT_EQ(QDir(photos).entryList(QDir::Files | QDir::Hidden), (QStringList{"a.heic", "other.heic"}));
 }
 
 TEST_F(DateWriting, ACopyNamedOriginalIsDeletedOnlyWhenThisWriteMadeIt) {
@@ -902,10 +933,8 @@ TEST_F(DateWriting, OnAFullCardOrDiskThePhotoStaysAsItWas) {
     useRealExiftool();
     ASSERT_TRUE(fixtures::makeRichJpeg(photo("rich.jpg")));
     ASSERT_TRUE(fixtures::makeHeic(photo("h.heic"), "2001:01:01 00:00:00"));
-    const std::pair<const char*, ScopedMemoryCard::Kind> media[] = {
-        {"exFAT", ScopedMemoryCard::Kind::Exfat}, {"FAT", ScopedMemoryCard::Kind::Fat}, {"ext4", ScopedMemoryCard::Kind::Ext4}};
     QStringList skipped;
-    for (const auto& [name, kind] : media) {
+    for (const auto& [name, kind] : kCardMedia) {
         SCOPED_TRACE(name);
         ScopedMemoryCard card(photo(QString("card-") + name), kind, 8);
         if (!card.mounted()) {
@@ -1323,4 +1352,231 @@ TEST_F(DateWriting, AnExifBlockThatPointsPastItsEndIsNeverLengthened) {
         EXPECT_EQ(exifSegment(contents(p)), before);
         EXPECT_EQ(fixtures::exiftoolTag(p, "XMP-exif:DateTimeOriginal"), kDate);
     }
+}
+
+// A card with room for the recovery copy and not a cluster more, or one cluster short of it. The
+// FAT driver takes a write past its last free cluster and flushes it without an error; read past
+// the page cache, the file is cut. The photo ends whole on the disk (new, or as it was with the
+// write saying so) and nothing is left beside it.
+TEST_F(DateWriting, OnACardWithRoomForTheCopyAloneThePhotoEndsWholeOnTheDisk) {
+    useRealExiftool();
+    // No XMP yet, so the write adds a packet; noise makes it a few megabytes.
+    ASSERT_TRUE(makeNoiseJpeg(photo("source.jpg"), QSize(2600, 2000), 7));
+    const QByteArray source = contents(photo("source.jpg"));
+    ASSERT_TRUE(QFile::copy(photo("source.jpg"), photo("grown.jpg")));
+    ASSERT_EQ(updateexiftooldatenonstore(photo("grown.jpg"), kDate, 1), WriteResult::Written);
+    const qint64 growth = QFileInfo(photo("grown.jpg")).size() - source.size();
+    ASSERT_GT(growth, 200);
+
+    struct Case {
+        const char* what;
+        bool growthFits;    // in the slack of the photo's last cluster
+        int clustersShort;  // of the room the copy takes
+    };
+    const Case cases[] = {
+        {"the growth fits the last cluster", true, 0},
+        {"the growth needs one more cluster", false, 0},
+        {"the copy is a cluster short", true, 1},
+    };
+    QStringList skipped;
+    for (const auto& [name, kind] : kCardMedia) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(name) + ": " + c.what);
+            ScopedMemoryCard card(photo(QString("card-") + name), kind, 24);
+            if (!card.mounted()) {
+                skipped << QString("no %1 image: %2").arg(name, card.why());
+                break;
+            }
+            struct statvfs fs {};
+            ASSERT_EQ(::statvfs(QFile::encodeName(card.folder()).constData(), &fs), 0);
+            const qint64 cluster = qint64(fs.f_frsize);
+            ASSERT_GT(cluster, growth + 100);
+            // A comment brings the photo's last cluster to the slack wanted.
+            const qint64 slack = c.growthFits ? growth + 100 : growth - 100;
+            const qint64 size = (source.size() / cluster + 2) * cluster - slack;
+            const qint64 comment = size - source.size() - 4;
+            QByteArray bytes = source;
+            bytes.insert(2, QByteArray("\xff\xfe", 2) + char((comment + 2) >> 8) + char((comment + 2) & 0xff) +
+                                QByteArray(comment, 'c'));
+            ASSERT_EQ(bytes.size(), size);
+            const QString jpeg = card.folder() + "/IMG_0001.JPG", filler = card.folder() + "/filler";
+            ASSERT_TRUE(writeFile(jpeg, bytes));
+            // Written in one go: the FAT driver frees a cluster too many when a file is cut.
+            const qint64 room = (size + cluster - 1) / cluster - c.clustersShort;
+            ASSERT_EQ(::statvfs(QFile::encodeName(card.folder()).constData(), &fs), 0);
+            ASSERT_TRUE(writeFile(filler, QByteArray((qint64(fs.f_bavail) - room) * cluster - 1, 'x')));
+            ASSERT_EQ(::statvfs(QFile::encodeName(card.folder()).constData(), &fs), 0);
+            if (c.clustersShort == 0) ASSERT_EQ(qint64(fs.f_bavail), room);
+            else ASSERT_LE(qint64(fs.f_bavail), room);
+
+            const WriteResult result = updateexiftooldatenonstore(jpeg, kDate, 1);
+            QStringList files = QDir(card.folder()).entryList(QDir::Files | QDir::Hidden);
+            files.sort();
+            EXPECT_EQ(files, (QStringList{"IMG_0001.JPG", "filler"}));
+            // ext4 swaps in a new file, which needs room for a whole photo beside the old one.
+            if (c.growthFits && c.clustersShort == 0 && kind != ScopedMemoryCard::Kind::Ext4) {
+                EXPECT_EQ(result, WriteResult::Written);
+                EXPECT_TRUE(photoLooksWhole(onDisk(jpeg)));
+                EXPECT_EQ(onDisk(jpeg).size(), size + growth);
+                EXPECT_EQ(fixtures::exiftoolTag(jpeg, "EXIF:CreateDate"), kDate);
+            } else {
+                EXPECT_EQ(result, WriteResult::NoRoom);
+                EXPECT_EQ(onDisk(jpeg), bytes);
+            }
+        }
+    }
+    if (!skipped.isEmpty()) GTEST_SKIP() << skipped.join("; ").toStdString();
+}
+
+// A write that cannot be made says why, and exiftool's error is not blamed for what it did not
+// do: a card with room for the recovery copy but not for the new photo exiftool writes beside
+// the old one, and a folder the user may not write (no copy can be kept there, so neither route
+// writes).
+TEST_F(DateWriting, AWriteThatCannotBeMadeSaysWhy) {
+    useRealExiftool();
+    ASSERT_TRUE(makeNoiseJpeg(photo("noise.jpg"), QSize(900, 700), 11));
+    ASSERT_TRUE(fixtures::makeHeicFromJpeg(photo("noise.heic"), photo("noise.jpg")));
+    const QByteArray heicBytes = contents(photo("noise.heic"));
+    ASSERT_GT(heicBytes.size(), 100 * 1024);
+
+    QStringList skipped;
+    for (const auto& [name, kind] : kCardMedia) {
+        SCOPED_TRACE(name);
+        ScopedMemoryCard card(photo(QString("card-") + name), kind, 16);
+        if (!card.mounted()) {
+            skipped << QString("no %1 image: %2").arg(name, card.why());
+            continue;
+        }
+        const QString heic = card.folder() + "/IMG_0002.HEIC";
+        ASSERT_TRUE(writeFile(heic, heicBytes));
+        struct statvfs fs {};
+        ASSERT_EQ(::statvfs(QFile::encodeName(card.folder()).constData(), &fs), 0);
+        const qint64 free = qint64(fs.f_bavail) * qint64(fs.f_frsize);
+        ASSERT_TRUE(writeFile(card.folder() + "/filler", QByteArray(free - heicBytes.size() * 3 / 2, 'x')));
+        EXPECT_EQ(updateexiftooldatenonstore(heic, kDate, 1), WriteResult::NoRoom);
+        EXPECT_EQ(onDisk(heic), heicBytes);
+        QStringList files = QDir(card.folder()).entryList(QDir::Files | QDir::Hidden);
+        files.sort();
+        EXPECT_EQ(files, (QStringList{"IMG_0002.HEIC", "filler"}));
+    }
+
+    {
+        SCOPED_TRACE("a folder the user may not write");
+        setResourcesFolderOverride(resources);  // the recording stand-in: exiftool must not run
+        const QString folder = photo("locked");
+        QDir().mkpath(folder);
+        const QString jpeg = folder + "/a.jpg", heic = folder + "/b.heic";
+        ASSERT_TRUE(QFile::copy(photo("noise.jpg"), jpeg) && QFile::copy(photo("noise.heic"), heic));
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+        {
+            ScopedWithoutPermissionOverride user;
+            if (!user.active()) {
+                skipped << "the right to pass over permissions cannot be dropped here";
+            } else {
+                for (const QString& p : {jpeg, heic}) {
+                    const QByteArray before = contents(p);
+                    EXPECT_EQ(updateexiftooldatenonstore(p, kDate, 1), WriteResult::FolderNotWritable) << p.toStdString();
+                    EXPECT_EQ(contents(p), before);
+                }
+                EXPECT_TRUE(calls().isEmpty());
+            }
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+        QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        files.sort();
+        EXPECT_EQ(files, (QStringList{"a.jpg", "b.heic"}));
+    }
+    EXPECT_EQ(writeResultText(WriteResult::FolderNotWritable), "not written: the folder cannot be written");
+    if (!skipped.isEmpty()) GTEST_SKIP() << skipped.join("; ").toStdString();
+}
+
+// What a killed write left is settled by what the photo is now, under whichever name it is
+// reached: a photo as the write would have left it, or whole from exiftool, keeps its bytes; a
+// torn one gets its copy back; one that another program changed since is left as it is and its
+// copy kept, with a notice. A copy an older version of the program left (it records nothing) is
+// put back only over a photo that is cut short.
+TEST_F(DateWriting, WhatAKilledWriteLeftIsSettledByWhatThePhotoIsNow) {
+    useRealExiftool();
+    ASSERT_TRUE(fixtures::makeJpegWithExif(photo("source.jpg"), "2001:01:01 00:00:00", "2001:01:01 00:00:00", QSize(320, 240)));
+    const QByteArray old = contents(photo("source.jpg"));
+    ASSERT_TRUE(QFile::copy(photo("source.jpg"), photo("written.jpg")));
+    ASSERT_EQ(updateexiftooldatenonstore(photo("written.jpg"), kDate, 1), WriteResult::Written);
+    const QByteArray written = contents(photo("written.jpg"));
+    // Another program's edit, in place.
+    const auto edited = [&](const QByteArray& bytes) {
+        EXPECT_TRUE(writeFile(photo("edit.jpg"), bytes));
+        EXPECT_TRUE(fixtures::runExiftool(photo("edit.jpg"), {"-Artist=someone else"}));
+        return contents(photo("edit.jpg"));
+    };
+    const QByteArray torn = unfinishedWriteHead() + written.mid(16, written.size() / 2) + old.mid(16 + written.size() / 2);
+
+    enum class Copy { OfThisWrite, OfExiftool, OfAnOlderVersion };
+    enum class Then { Old, AsItIs };
+    struct Case {
+        const char* what;
+        Copy copy;
+        QByteArray now;
+        bool exiftoolFileLeft;
+        Then then;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"killed once the new photo was whole", Copy::OfThisWrite, written, false, Then::AsItIs, false},
+        {"changed by another program since", Copy::OfThisWrite, edited(written), false, Then::AsItIs, true},
+        {"killed halfway", Copy::OfThisWrite, torn, false, Then::Old, false},
+        {"killed before it touched the photo", Copy::OfThisWrite, old, false, Then::Old, false},
+        {"exiftool finished on its way out", Copy::OfExiftool, edited(old), false, Then::AsItIs, false},
+        {"exiftool killed while it copied", Copy::OfExiftool, written.left(written.size() / 2) + old.mid(written.size() / 2),
+         true, Then::Old, false},
+        {"an older version's copy, the photo cut short", Copy::OfAnOlderVersion, old.left(old.size() * 2 / 3), false,
+         Then::Old, false},
+        {"an older version's copy, the photo changed since", Copy::OfAnOlderVersion, edited(old), false, Then::AsItIs,
+         true},
+    };
+    QStringList notices;
+    setKeptCopyNotice([&](const QString& p, const QString& copy) { notices << QFileInfo(p).fileName() + " " + QFileInfo(copy).fileName(); });
+    const QString registry = applicationSupportFolder() + "/unfinished writes";
+    for (const Case& c : cases) {
+        for (const bool throughOtherName : {false, true}) {
+            // An older version kept no note of a photo's other names.
+            if (throughOtherName && c.copy == Copy::OfAnOlderVersion) continue;
+            SCOPED_TRACE(std::string(c.what) + (throughOtherName ? ", reached through its other name" : ""));
+            notices.clear();
+            const QString folder = photo("settle"), p = folder + "/IMG_0001.JPG", link = photo("links/IMG_0001.JPG");
+            QDir(folder).removeRecursively();
+            QDir(photo("links")).removeRecursively();
+            QDir().mkpath(folder);
+            QDir().mkpath(photo("links"));
+            ASSERT_TRUE(writeFile(p, old));
+            if (throughOtherName) {
+                ASSERT_EQ(::link(QFile::encodeName(p).constData(), QFile::encodeName(link).constData()), 0);
+            }
+            if (c.copy == Copy::OfThisWrite) saveRecoveryCopy(p, old, &written);
+            else if (c.copy == Copy::OfExiftool) saveRecoveryCopy(p, old);
+            else ASSERT_TRUE(writeFile(recoveryCopyPath(p), old));
+            if (c.exiftoolFileLeft) {
+                ASSERT_TRUE(writeFile(p + "_exiftool_tmp", written));
+            }
+            ASSERT_TRUE(writeFile(p, c.now));
+
+            const QString reached = throughOtherName ? link : p;
+            EXPECT_TRUE(getfiledate(reached, "pic"));
+            EXPECT_EQ(contents(reached), c.then == Then::Old ? old : c.now);
+            QStringList beside = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+            beside.sort();
+            if (c.kept) {
+                EXPECT_EQ(beside, (QStringList{".IMG_0001.JPG.tarvolen-kept", "IMG_0001.JPG"}));
+                EXPECT_EQ(contents(folder + "/.IMG_0001.JPG.tarvolen-kept"), old);
+                EXPECT_EQ(notices, QStringList{"IMG_0001.JPG .IMG_0001.JPG.tarvolen-kept"});
+            } else {
+                EXPECT_EQ(beside, QStringList{"IMG_0001.JPG"});
+                EXPECT_TRUE(notices.isEmpty());
+            }
+            EXPECT_TRUE(QDir(registry).isEmpty());
+            // Settled once: the next write is made over what the photo is now.
+            EXPECT_EQ(updateexiftooldatenonstore(reached, kDate, 1), WriteResult::Written);
+            EXPECT_EQ(notices.size(), c.kept ? 1 : 0);
+        }
+    }
+    setKeptCopyNotice({});
 }

@@ -1,5 +1,6 @@
 #include "dateengine/photolock.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -7,9 +8,11 @@
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <unistd.h>
 
 // A run holds a photo's lock across its writes and each writer takes it again on the same
-// thread; another thread reaching the photo by another name waits until all are released.
+// thread; another thread reaching the photo by another name (a link to it, or a second hard link
+// in another folder) waits until all are released.
 TEST(PhotoWriteLock, TheHolderMayTakeItAgainAnotherNameOfTheFileWaits) {
     QTemporaryDir dir;
     const QString photo = dir.filePath("a.jpg");
@@ -17,23 +20,28 @@ TEST(PhotoWriteLock, TheHolderMayTakeItAgainAnotherNameOfTheFileWaits) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
     ASSERT_TRUE(QFile::link(photo, dir.filePath("link.jpg")));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("other")));
+    ASSERT_EQ(::link(QFile::encodeName(photo).constData(), QFile::encodeName(dir.filePath("other/a.jpg")).constData()), 0);
 
-    std::atomic<bool> entered{false};
-    std::thread other;
-    {
-        const PhotoWriteLock run(photo);
+    for (const char* otherName : {"link.jpg", "other/a.jpg"}) {
+        SCOPED_TRACE(otherName);
+        std::atomic<bool> entered{false};
+        std::thread other;
         {
-            const PhotoWriteLock writer(dir.filePath("./a.jpg"));  // would hang if not re-entrant
+            const PhotoWriteLock run(photo);
+            {
+                const PhotoWriteLock writer(dir.filePath("./a.jpg"));  // would hang if not re-entrant
+            }
+            other = std::thread([&] {
+                const PhotoWriteLock second(dir.filePath(otherName));
+                entered = true;
+            });
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            EXPECT_FALSE(entered) << "released by the inner lock's end";
         }
-        other = std::thread([&] {
-            const PhotoWriteLock second(dir.filePath("link.jpg"));
-            entered = true;
-        });
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        EXPECT_FALSE(entered) << "released by the inner lock's end";
+        other.join();
+        EXPECT_TRUE(entered);
     }
-    other.join();
-    EXPECT_TRUE(entered);
 }
 
 // A write begun on one thread and handed to another: the new holder may take the lock again,

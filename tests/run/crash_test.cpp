@@ -6,6 +6,7 @@
 #include "support/memorycard.h"
 
 #include <QRandomGenerator>
+#include <QSet>
 #include <csignal>
 #include <functional>
 #include <optional>
@@ -50,9 +51,11 @@ protected:
     }
 
     // Kills runs at random moments; after each, the photos are read as the next load reads
-    // them, and each must then be wholly old or wholly new, with nothing left beside them.
-    // Gives how many kills landed in the middle of a run.
-    int killRuns(const std::function<QString(int)>& folderOfTrial, int trials, int extraTrials) {
+    // them (through the names in the folder `reach` gives, the run's own by default), and each
+    // must then be wholly old or wholly new, with nothing left beside them. Gives how many kills
+    // landed in the middle of a run.
+    int killRuns(const std::function<QString(int)>& folderOfTrial, int trials, int extraTrials,
+                 const std::function<QString(const QString&)>& reach = {}) {
         const QString whole = folderOfTrial(-1);
         ChildRun child = startChildRun(whole, 0, true);
         EXPECT_TRUE(waitForGo(child));
@@ -75,8 +78,9 @@ protected:
             reapOrphans();
 
             int rewritten = 0;
+            const QString reached = reach ? reach(folder) : folder;
             for (int i = 0; i < originals.names.size(); ++i) {
-                const QString p = folder + "/" + originals.names[i];
+                const QString p = reached + "/" + originals.names[i];
                 EXPECT_TRUE(getfiledate(p, "pic"));
                 const QByteArray now = bytesOf(p);
                 const bool old = now == originals.before[i], renewed = now == originals.after[i];
@@ -84,12 +88,14 @@ protected:
                 rewritten += renewed;
             }
             if (rewritten > 0 && rewritten < originals.names.size()) ++killedMidway;
-            QStringList present =
-                QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-            present.sort();
-            QStringList expected = originals.names;
-            expected.sort();
-            EXPECT_EQ(present, expected);
+            for (const QString& f : QSet<QString>{folder, reached}) {
+                QStringList present =
+                    QDir(f).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+                present.sort();
+                QStringList expected = originals.names;
+                expected.sort();
+                EXPECT_EQ(present, expected) << f.toStdString();
+            }
         }
         return killedMidway;
     }
@@ -106,9 +112,9 @@ TEST_F(CrashSafety, AKilledRunLeavesEveryPhotoWholeAndNoTemporaryFile) {
     EXPECT_GT(killedMidway, 3);
 }
 
-// The same where the photos are written in place: where each photo has a second name, and on
-// memory cards (no extended attributes), where the JPEGs are rewritten in place and the HEICs
-// through exiftool.
+// The same where the photos are written in place: where each photo has a second name (through
+// which the next load reaches it), and on memory cards (no extended attributes), where the JPEGs
+// are rewritten in place and the HEICs through exiftool.
 TEST_F(CrashSafety, AKilledInPlaceWriteLeavesEveryPhotoWhole) {
     // Larger than a cluster of the FAT card: its FUSE driver cannot lengthen a file that fits in
     // one (EPERM), so such a photo would go through exiftool instead.
@@ -145,7 +151,7 @@ TEST_F(CrashSafety, AKilledInPlaceWriteLeavesEveryPhotoWhole) {
                 }
                 return folder;
             },
-            10, 20);
+            10, 20, card ? std::function<QString(const QString&)>() : [](const QString& folder) { return folder + "-links"; });
         EXPECT_GT(killedMidway, 3);
     }
     if (!skipped.isEmpty()) GTEST_SKIP() << skipped.join("; ").toStdString();

@@ -83,18 +83,24 @@ ScopedMemoryCard::~ScopedMemoryCard() {
     QFile::remove(image_);
 }
 
-ScopedWithoutFileOwnerRight::ScopedWithoutFileOwnerRight() {
+ScopedWithoutRights::ScopedWithoutRights(unsigned capabilityMask) {
     __user_cap_data_struct data[2]{};
-    if (!capabilities(data, false) || !(data[0].effective & (1u << CAP_FOWNER))) return;
-    data[0].effective &= ~(1u << CAP_FOWNER);
+    if (!capabilities(data, false) || (data[0].effective & capabilityMask) != capabilityMask) return;
+    data[0].effective &= ~capabilityMask;
     active_ = capabilities(data, true);
+    if (active_) dropped_ = capabilityMask;
 }
 
-ScopedWithoutFileOwnerRight::~ScopedWithoutFileOwnerRight() {
+ScopedWithoutRights::~ScopedWithoutRights() {
     if (!active_) return;
     __user_cap_data_struct data[2]{};
     if (capabilities(data, false)) {
-        data[0].effective |= 1u << CAP_FOWNER;
+        data[0].effective |= dropped_;
         capabilities(data, true);
     }
 }
+
+ScopedWithoutFileOwnerRight::ScopedWithoutFileOwnerRight() : ScopedWithoutRights(1u << CAP_FOWNER) {}
+
+ScopedWithoutPermissionOverride::ScopedWithoutPermissionOverride()
+    : ScopedWithoutRights(1u << CAP_DAC_OVERRIDE | 1u << CAP_DAC_READ_SEARCH) {}

@@ -23,15 +23,26 @@ private:
     bool mounted_ = false;
 };
 
-// Test-wide: takes away this thread's right to set the times of files it does not own (as an
-// ordinary user has none), for the threads it starts too; given back when the object goes.
-// active() is false where the right cannot be dropped.
-class ScopedWithoutFileOwnerRight {
+// Test-wide: takes away rights of the superuser from this thread (and the threads and programs
+// it starts), as an ordinary user has none; given back when the object goes. active() is false
+// where they cannot be dropped.
+class ScopedWithoutRights {
 public:
-    ScopedWithoutFileOwnerRight();
-    ~ScopedWithoutFileOwnerRight();
+    explicit ScopedWithoutRights(unsigned capabilityMask);
+    ~ScopedWithoutRights();
     bool active() const { return active_; }
 
 private:
+    unsigned dropped_ = 0;
     bool active_ = false;
+};
+
+// The right to set the times of files it does not own.
+struct ScopedWithoutFileOwnerRight : ScopedWithoutRights {
+    ScopedWithoutFileOwnerRight();
+};
+
+// The right to pass over permissions: a folder without write permission cannot be written.
+struct ScopedWithoutPermissionOverride : ScopedWithoutRights {
+    ScopedWithoutPermissionOverride();
 };
