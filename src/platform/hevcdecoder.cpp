@@ -352,15 +352,10 @@ heif_error decodeImage(void* raw, heif_image** out) {
     int more = 1;
     while (more) {
         more = 0;
-        if (decoder->unwanted()) {
-            if (*out) heifApi()->heif_image_release(*out);
-            *out = nullptr;
-            return unwantedDecode();
-        }
-        if (de265().de265_decode(decoder->context, &more) != DE265_OK) break;
+        if (decoder->unwanted() || de265().de265_decode(decoder->context, &more) != DE265_OK) break;
         if (const de265_image* picture = de265().de265_get_next_picture(decoder->context)) {
             heif_image* image = nullptr;
-            const heif_error e = convert(picture, *decoder, &image);
+            const heif_error e = decoder->unwanted() ? unwantedDecode() : convert(picture, *decoder, &image);
             de265().de265_release_next_picture(decoder->context);
             if (e.code != heif_error_Ok) {
                 if (*out) heifApi()->heif_image_release(*out);
@@ -370,6 +365,11 @@ heif_error decodeImage(void* raw, heif_image** out) {
             if (*out) heifApi()->heif_image_release(*out);
             *out = image;
         }
+    }
+    if (decoder->unwanted()) {
+        if (*out) heifApi()->heif_image_release(*out);
+        *out = nullptr;
+        return unwantedDecode();
     }
     return *out ? ok() : failed(heif_suberror_Unspecified, "The stream holds no picture that decodes");
 }

@@ -406,7 +406,9 @@ QImage decodeHeif(HeifContext& heif, const std::map<std::uint32_t, HeifItem>& it
                               fromPlanes ? heif_chroma_444 : heif_chroma_interleaved_RGBA, options.get())
                 .code != heif_error_Ok)
             return {};
-        image = pictureOf(decoded, fromPlanes, size);
+        // Reducing a large picture costs a good part of its decode: not for one no longer wanted.
+        const std::function<bool()> stillWanted = decodeWantedHere();
+        if (!stillWanted || stillWanted()) image = pictureOf(decoded, fromPlanes, size);
         heifApi()->heif_image_release(decoded);
     }
     if (image.isNull() && fromPlanes)
