@@ -195,6 +195,30 @@ qint64 qtDecodeBytes(const std::optional<JpegFrame>& jpeg, bool isJpeg, QImage::
            (jpeg && jpeg->coefficientsKept ? jpeg->coefficientBytes : 0) + (1 << 20);
 }
 
+// A photo file whose reads fail once its decode is no longer wanted (decodeWantedHere): libjpeg
+// then takes the rest of its data as missing, which costs little more, and what it made is not
+// the picture.
+class WantedFile : public QIODevice {
+public:
+    explicit WantedFile(const QString& path) : file_(path), wanted_(decodeWantedHere()) {}
+    bool open() { return file_.open(QIODevice::ReadOnly) && QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
+    bool cut() const { return cut_; }
+    qint64 size() const override { return file_.size(); }
+    bool seek(qint64 pos) override { return QIODevice::seek(pos) && file_.seek(pos); }
+
+protected:
+    qint64 readData(char* data, qint64 max) override {
+        cut_ = cut_ || (wanted_ && !wanted_());
+        return cut_ ? -1 : file_.read(data, max);
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QFile file_;
+    std::function<bool()> wanted_;
+    bool cut_ = false;
+};
+
 // Decodes through Qt's reader straight at the wanted size (JPEG scales while it decodes). The
 // header is read apart from the reader, from `header`, which holds the same bytes.
 QImage readScaled(QImageReader& reader, QIODevice& header, const DecodeSize& size, qint64 share) {
@@ -476,10 +500,11 @@ QImage readPicture(const QString& path, int orientation, const DecodeSize& size,
                                          size, share, kind)
                             : QImage();
     }
-    QFile header(path);
-    if (!header.open(QIODevice::ReadOnly)) return {};
-    QImageReader reader(path);
-    return readScaled(reader, header, size, share);
+    WantedFile header(path), picture(path);
+    if (!header.open() || !picture.open()) return {};
+    QImageReader reader(&picture);
+    const QImage image = readScaled(reader, header, size, share);
+    return header.cut() || picture.cut() ? QImage() : image;
 }
 
 }  // namespace

@@ -137,20 +137,26 @@ TEST(HevcDecoderBroken, ABrokenStreamIsAFailedDecodeOrAPicture) {
 }
 
 // A decode made under a check that turns false partway gives up soon after: a grid's remaining
-// tiles are not decoded, and nothing is handed on. Under a check that stays true the picture is
+// tiles are not decoded, nor the rest of a JPEG's data, and nothing is handed on. Under a check that stays true the picture is
 // the one made without any.
 struct Stopped {
     const char* name;
+    const char* file;
+    std::function<bool(const QString& path)> make;
     std::function<QImage(const QString& path)> decode;
 };
+
+// A phone's 84-megapixel grid of 320 tiles.
+bool phoneGrid(const QString& path) { return fixtures::makeTiledHeic(path, QSize(20, 16), {}, QSize(512, 512)); }
+QImage thumbnailOf(const QString& path) { return readThumbnailFromPicture(path, 1, 160); }
+QImage previewOf(const QString& path) { return readFirstImage(path, 1, [](QSize stored) { return stored / 2; }); }
 
 class AnUnwantedDecode : public ::testing::TestWithParam<Stopped> {};
 
 TEST_P(AnUnwantedDecode, StopsSoonAfterItsCheckSaysNo) {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("grid.heic"));
-    // A phone's 84-megapixel grid of 320 tiles.
-    ASSERT_TRUE(fixtures::makeTiledHeic(path, QSize(20, 16), {}, QSize(512, 512)));
+    const QString path = dir.filePath(QString::fromLatin1(GetParam().file));
+    ASSERT_TRUE(GetParam().make(path));
     const QImage unchecked = GetParam().decode(path);
     ASSERT_FALSE(unchecked.isNull());
 
@@ -178,10 +184,10 @@ TEST_P(AnUnwantedDecode, StopsSoonAfterItsCheckSaysNo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Decodes, AnUnwantedDecode,
-    ::testing::Values(Stopped{"thumbnail", [](const QString& path) { return readThumbnailFromPicture(path, 1, 160); }},
-                      Stopped{"preview", [](const QString& path) {
-                                  return readFirstImage(path, 1, [](QSize stored) { return stored / 2; });
-                              }}),
+    ::testing::Values(Stopped{"gridThumbnail", "grid.heic", phoneGrid, thumbnailOf},
+                      Stopped{"gridPreview", "grid.heic", phoneGrid, previewOf},
+                      Stopped{"jpegThumbnail", "photo.jpg", fixtures::makeCameraJpeg, thumbnailOf},
+                      Stopped{"jpegPreview", "photo.jpg", fixtures::makeCameraJpeg, previewOf}),
     [](const ::testing::TestParamInfo<Stopped>& info) { return std::string(info.param.name); });
 
 }  // namespace
