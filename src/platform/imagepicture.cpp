@@ -201,7 +201,7 @@ qint64 qtDecodeBytes(const std::optional<JpegFrame>& jpeg, bool isJpeg, QImage::
 class WantedFile : public QIODevice {
 public:
     explicit WantedFile(const QString& path) : file_(path), wanted_(decodeWantedHere()) {}
-    bool open() { return file_.open(QIODevice::ReadOnly) && QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
+    bool openToRead() { return file_.open(QIODevice::ReadOnly) && QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
     bool cut() const { return cut_; }
     qint64 size() const override { return file_.size(); }
     bool seek(qint64 pos) override { return QIODevice::seek(pos) && file_.seek(pos); }
@@ -501,7 +501,7 @@ QImage readPicture(const QString& path, int orientation, const DecodeSize& size,
                             : QImage();
     }
     WantedFile header(path), picture(path);
-    if (!header.open() || !picture.open()) return {};
+    if (!header.openToRead() || !picture.openToRead()) return {};
     QImageReader reader(&picture);
     const QImage image = readScaled(reader, header, size, share);
     return header.cut() || picture.cut() ? QImage() : image;
