@@ -137,8 +137,8 @@ TEST(HevcDecoderBroken, ABrokenStreamIsAFailedDecodeOrAPicture) {
 }
 
 // A decode made under a check that turns false partway gives up soon after: a grid's remaining
-// tiles are not decoded, nor the rest of a JPEG's data, and nothing is handed on. Under a check that stays true the picture is
-// the one made without any.
+// tiles are not decoded, nor the rest of a JPEG's data, and nothing is handed on. Under a check
+// that stays true the picture is the one made without any.
 struct Stopped {
     const char* name;
     const char* file;
