@@ -66,6 +66,8 @@ DecodeReservation::~DecodeReservation() {
     b.freed.notify_all();
 }
 
+std::function<bool()> decodeWantedHere() { return currentWanted ? currentWanted->wanted_ : std::function<bool()>(); }
+
 int thumbnailDecoderCount() { return std::clamp(QThread::idealThreadCount() - 1, 1, 4); }
 
 qint64 decodeBudgetPeak() {

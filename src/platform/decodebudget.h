@@ -32,7 +32,9 @@ private:
 
 // While one is alive, the reservations asked for on its thread are refused when the decode is no
 // longer wanted by the time there is room for it: a thumbnail whose row scrolled away while it
-// waited. `wanted` is asked under the budget's lock, so it must be quick and take no lock.
+// waited; and the decoders that ask (decodeWantedHere) give up partway. `wanted` is asked under
+// the budget's lock and from the decoders' own threads, so it must be quick, take no lock and
+// be safe to call from any thread.
 class DecodeWanted {
 public:
     explicit DecodeWanted(std::function<bool()> wanted);
@@ -45,10 +47,15 @@ public:
 
 private:
     friend class DecodeReservation;
+    friend std::function<bool()> decodeWantedHere();
     std::function<bool()> wanted_;
     DecodeWanted* outer_;
     bool dropped_ = false;
 };
+
+// The check of the decode under way on this thread, to be asked on any thread while it runs:
+// false once it is no longer wanted. Empty when nothing asks.
+std::function<bool()> decodeWantedHere();
 
 // The most the decodes have held together since the program started.
 qint64 decodeBudgetPeak();

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <libde265/de265.h>
 #include <libheif/heif_plugin.h>
 #include <mutex>
@@ -66,6 +67,7 @@ struct Slot {
     int threads = 1;                    // a single picture's
     std::optional<Colour> fileColour;   // the file's, when it gives one: it, not the stream's, says
                                         // how a thumbnail's samples turn into RGB
+    std::function<bool()> wanted;       // the decode's, when it asks (decodeWantedHere)
 };
 constexpr int kSlots = 16;  // far more than decodes run at once
 struct Slots {
@@ -85,6 +87,8 @@ struct Decoder {
     int threads = 1;
     QSize mostCoded;
     std::optional<Colour> fileColour;
+    std::function<bool()> wanted;
+    bool unwanted() const { return wanted && !wanted(); }
 };
 
 heif_error ok() { return {heif_error_Ok, heif_suberror_Unspecified, "Success"}; }
@@ -92,6 +96,10 @@ heif_error ok() { return {heif_error_Ok, heif_suberror_Unspecified, "Success"}; 
 heif_error failed(heif_suberror_code code, const char* message) {
     return {heif_error_Decoder_plugin_error, code, message};
 }
+
+// A decode no longer wanted fails at its decoders' next step, so that libheif gives up on the
+// tiles it has yet to decode.
+heif_error unwantedDecode() { return failed(heif_suberror_Unspecified, "The picture is no longer wanted"); }
 
 const char* pluginName() { return "Tarvolen HEVC decoder (libde265)"; }
 
@@ -207,6 +215,11 @@ heif_error newDecoder(void** out) {
         decoder->mostCoded = s.mostCoded;
         decoder->fileColour = s.fileColour;
         decoder->threads = threaded ? s.threads : 1;
+        decoder->wanted = s.wanted;
+    }
+    if (decoder->unwanted()) {
+        delete decoder;
+        return unwantedDecode();
     }
     decoder->context = de265().de265_new_decoder();
     if (!decoder->context) {
@@ -236,6 +249,7 @@ void setStrict(void* raw, int strict) { static_cast<Decoder*>(raw)->strict = str
 // libheif hands over the stream's NAL units, each after its size in four bytes.
 heif_error pushData(void* raw, const void* data, size_t size) {
     auto* decoder = static_cast<Decoder*>(raw);
+    if (decoder->unwanted()) return unwantedDecode();
     const auto* bytes = static_cast<const uint8_t*>(data);
     for (size_t at = 0; at < size;) {
         if (size - at < 4) return failed(heif_suberror_End_of_data, "Truncated NAL unit size");
@@ -338,10 +352,10 @@ heif_error decodeImage(void* raw, heif_image** out) {
     int more = 1;
     while (more) {
         more = 0;
-        if (de265().de265_decode(decoder->context, &more) != DE265_OK) break;
+        if (decoder->unwanted() || de265().de265_decode(decoder->context, &more) != DE265_OK) break;
         if (const de265_image* picture = de265().de265_get_next_picture(decoder->context)) {
             heif_image* image = nullptr;
-            const heif_error e = convert(picture, *decoder, &image);
+            const heif_error e = decoder->unwanted() ? unwantedDecode() : convert(picture, *decoder, &image);
             de265().de265_release_next_picture(decoder->context);
             if (e.code != heif_error_Ok) {
                 if (*out) heifApi()->heif_image_release(*out);
@@ -351,6 +365,11 @@ heif_error decodeImage(void* raw, heif_image** out) {
             if (*out) heifApi()->heif_image_release(*out);
             *out = image;
         }
+    }
+    if (decoder->unwanted()) {
+        if (*out) heifApi()->heif_image_release(*out);
+        *out = nullptr;
+        return unwantedDecode();
     }
     return *out ? ok() : failed(heif_suberror_Unspecified, "The stream holds no picture that decodes");
 }
@@ -398,7 +417,7 @@ OwnHevcDecoder::OwnHevcDecoder(heif_context* context, heif_image_handle* handle,
         };
         s.freed.wait(lock, [&] { return free() >= 0; });
         slot_ = free();
-        s.slot[slot_] = {true, mostCoded, hevcDecodeThreads(sideBySide), colour};
+        s.slot[slot_] = {true, mostCoded, hevcDecodeThreads(sideBySide), colour, decodeWantedHere()};
     }
     heifApi()->heif_register_decoder(context, &kPlugins[kind == HevcDecode::Thumbnail][!tiled][std::size_t(slot_)]);
 }
@@ -407,7 +426,7 @@ OwnHevcDecoder::~OwnHevcDecoder() {
     if (slot_ < 0) return;
     {
         std::lock_guard lock(decodeSlots().mutex);
-        decodeSlots().slot[slot_].used = false;
+        decodeSlots().slot[slot_] = {};
     }
     decodeSlots().freed.notify_one();
 }

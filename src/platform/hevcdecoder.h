@@ -21,7 +21,9 @@ enum class HevcDecode {
 // thumbnail's RGB is made with the colour description `handle`'s file gives, else its stream's.
 // Every parameter set the decoder is handed is read, and a stream with one that codes a picture
 // wider or taller than `mostCoded` fails before it is decoded: the file's boxes need not tell
-// all the decoder is given. Register once per context, and keep it until the context is done.
+// all the decoder is given. A decode made under a check (decodeWantedHere, on the thread that
+// makes this) fails at its decoders' next step once the check says no: a grid's remaining tiles
+// are not decoded. Register once per context, and keep it until the context is done.
 class OwnHevcDecoder {
 public:
     OwnHevcDecoder(heif_context* context, heif_image_handle* handle, HevcDecode kind, bool tiled, int sideBySide,

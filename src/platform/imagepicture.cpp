@@ -195,6 +195,30 @@ qint64 qtDecodeBytes(const std::optional<JpegFrame>& jpeg, bool isJpeg, QImage::
            (jpeg && jpeg->coefficientsKept ? jpeg->coefficientBytes : 0) + (1 << 20);
 }
 
+// A photo file whose reads fail once its decode is no longer wanted (decodeWantedHere): libjpeg
+// then takes the rest of its data as missing, which costs little more, and what it made is not
+// the picture.
+class WantedFile : public QIODevice {
+public:
+    explicit WantedFile(const QString& path) : file_(path), wanted_(decodeWantedHere()) {}
+    bool openToRead() { return file_.open(QIODevice::ReadOnly) && QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
+    bool cut() const { return cut_; }
+    qint64 size() const override { return file_.size(); }
+    bool seek(qint64 pos) override { return QIODevice::seek(pos) && file_.seek(pos); }
+
+protected:
+    qint64 readData(char* data, qint64 max) override {
+        cut_ = cut_ || (wanted_ && !wanted_());
+        return cut_ ? -1 : file_.read(data, max);
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QFile file_;
+    std::function<bool()> wanted_;
+    bool cut_ = false;
+};
+
 // Decodes through Qt's reader straight at the wanted size (JPEG scales while it decodes). The
 // header is read apart from the reader, from `header`, which holds the same bytes.
 QImage readScaled(QImageReader& reader, QIODevice& header, const DecodeSize& size, qint64 share) {
@@ -294,7 +318,10 @@ qint64 heifDecodeBytes(heif_image_handle* handle, QSize mostCoded, bool tiled, Q
 }
 
 // A plane averaged down to the target size: each target pixel is the mean of the samples under it.
-std::vector<float> boxAveraged(const heif_image* image, heif_channel channel, QSize target) {
+// This costs a good part of a large picture's decode, so it stops (empty) once `stillWanted` says
+// the picture is no longer wanted.
+std::vector<float> boxAveraged(const heif_image* image, heif_channel channel, QSize target,
+                               const std::function<bool()>& stillWanted) {
     const int width = heifApi()->heif_image_get_width(image, channel), height = heifApi()->heif_image_get_height(image, channel);
     const bool wide = heifApi()->heif_image_get_bits_per_pixel_range(image, channel) > 8;
     int stride = 0;
@@ -305,6 +332,7 @@ std::vector<float> boxAveraged(const heif_image* image, heif_channel channel, QS
     std::vector<float> out(size_t(target.width()) * size_t(target.height()));
     std::vector<double> sums(size_t(target.width()));
     for (int ty = 0; ty < target.height(); ++ty) {
+        if (stillWanted && !stillWanted()) return {};
         const int top = int(qint64(ty) * height / target.height()), bottom = int(qint64(ty + 1) * height / target.height());
         std::fill(sums.begin(), sums.end(), 0.0);
         for (int y = top; y < bottom; ++y) {
@@ -325,12 +353,12 @@ std::vector<float> boxAveraged(const heif_image* image, heif_channel channel, QS
 
 // A picture much smaller than the decoded one made straight from its planar RGB, so that the
 // full picture is never interleaved. Null when its planes are not ones this reads.
-QImage reducedFromPlanes(const heif_image* image, QSize target) {
+QImage reducedFromPlanes(const heif_image* image, QSize target, const std::function<bool()>& stillWanted) {
     if (heifApi()->heif_image_get_colorspace(image) != heif_colorspace_RGB || heifApi()->heif_image_get_chroma_format(image) != heif_chroma_444)
         return {};
-    const std::vector<float> red = boxAveraged(image, heif_channel_R, target);
-    const std::vector<float> green = boxAveraged(image, heif_channel_G, target);
-    const std::vector<float> blue = boxAveraged(image, heif_channel_B, target);
+    const std::vector<float> red = boxAveraged(image, heif_channel_R, target, stillWanted);
+    const std::vector<float> green = boxAveraged(image, heif_channel_G, target, stillWanted);
+    const std::vector<float> blue = boxAveraged(image, heif_channel_B, target, stillWanted);
     if (red.empty() || green.empty() || blue.empty()) return {};
     const double scale = 255.0 / double((1 << std::max(8, heifApi()->heif_image_get_bits_per_pixel_range(image, heif_channel_R))) - 1);
     const auto byte = [scale](float v) { return std::clamp(int(v * scale + 0.5), 0, 255); };
@@ -345,11 +373,14 @@ QImage reducedFromPlanes(const heif_image* image, QSize target) {
     return out;
 }
 
-// The decoded picture at the wanted size: reduced from its planes, or through interleaved RGBA.
-QImage pictureOf(const heif_image* decoded, bool fromPlanes, const DecodeSize& size) {
+// The decoded picture at the wanted size: reduced from its planes, or through interleaved RGBA;
+// null once `stillWanted` says it is no longer wanted.
+QImage pictureOf(const heif_image* decoded, bool fromPlanes, const DecodeSize& size,
+                 const std::function<bool()>& stillWanted) {
+    if (stillWanted && !stillWanted()) return {};
     if (fromPlanes) {
         const QSize reduced = wanted(size, QSize(heifApi()->heif_image_get_primary_width(decoded), heifApi()->heif_image_get_primary_height(decoded)));
-        return reduced.isEmpty() ? QImage() : reducedFromPlanes(decoded, reduced);
+        return reduced.isEmpty() ? QImage() : reducedFromPlanes(decoded, reduced, stillWanted);
     }
     const int width = heifApi()->heif_image_get_width(decoded, heif_channel_interleaved);
     const int height = heifApi()->heif_image_get_height(decoded, heif_channel_interleaved);
@@ -406,7 +437,7 @@ QImage decodeHeif(HeifContext& heif, const std::map<std::uint32_t, HeifItem>& it
                               fromPlanes ? heif_chroma_444 : heif_chroma_interleaved_RGBA, options.get())
                 .code != heif_error_Ok)
             return {};
-        image = pictureOf(decoded, fromPlanes, size);
+        image = pictureOf(decoded, fromPlanes, size, decodeWantedHere());
         heifApi()->heif_image_release(decoded);
     }
     if (image.isNull() && fromPlanes)
@@ -474,10 +505,11 @@ QImage readPicture(const QString& path, int orientation, const DecodeSize& size,
                                          size, share, kind)
                             : QImage();
     }
-    QFile header(path);
-    if (!header.open(QIODevice::ReadOnly)) return {};
-    QImageReader reader(path);
-    return readScaled(reader, header, size, share);
+    WantedFile header(path), picture(path);
+    if (!header.openToRead() || !picture.openToRead()) return {};
+    QImageReader reader(&picture);
+    const QImage image = readScaled(reader, header, size, share);
+    return header.cut() || picture.cut() ? QImage() : image;
 }
 
 }  // namespace

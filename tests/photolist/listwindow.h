@@ -3,6 +3,7 @@
 
 #include "mainwindow/pauses.h"
 #include "photolist/preview.h"
+#include "photolist/thumbnailcache.h"
 #include "support/windowtest.h"
 
 #include <utility>
@@ -20,7 +21,9 @@ protected:
         });
     }
     void TearDown() override {
-        EXPECT_TRUE(waitForPreviews());  // no decode outlives the photos it reads
+        // No decode outlives the photos it reads, nor the program's end.
+        EXPECT_TRUE(waitForPreviews());
+        EXPECT_TRUE(waitForThumbnails());
         pauses::setPauseObserver({});
         WindowTest::TearDown();
     }

@@ -5,6 +5,7 @@
 #include "photolist/pictures.h"
 #include "photolist/thumbnailcache.h"
 #include "platform/decodebudget.h"
+#include "support/craftedpictures.h"
 #include "support/pipeguard.h"
 
 #include <QPainter>
@@ -12,13 +13,22 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <atomic>
+#include <ctime>
 #include <thread>
 
 namespace {
 
 bool isBlue(QRgb c) { return qBlue(c) > 180 && qRed(c) < 80 && qGreen(c) < 80; }
+
+// What the process's threads have run, all of them together.
+double processCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
 
 struct PaintCounter : QObject {
     int paints = 0;
@@ -50,14 +60,21 @@ protected:
         EXPECT_TRUE(waitForThumbnails());
         return cachedThumbnail(path);
     }
-    // Rows of copies of one blue photo, none of their thumbnails kept.
-    void loadCopies(int rows) {
+    // Rows of copies of one blue photo, none of their thumbnails kept; after rows of copies of
+    // the large photo when one is given.
+    void loadCopies(int rows, const QString& large = {}, int largeRows = 0) {
         const QString first = bluePhoto("row000.jpg");
-        QStringList photos{first};
+        QStringList photos;
+        for (int i = 0; i < largeRows; ++i) {
+            photos << path(QString("large%1.").arg(i, 3, 10, QChar('0')) + QFileInfo(large).suffix());
+            ASSERT_TRUE(QFile::copy(large, photos.last()));
+        }
+        photos << first;
         for (int i = 1; i < rows; ++i) {
             photos << path(QString("row%1.jpg").arg(i, 3, 10, QChar('0')));
             ASSERT_TRUE(QFile::copy(first, photos.last()));
         }
+        rows += largeRows;
         pauses::setScale(0);
         w->filelisting_DropObject(photos);
         ASSERT_TRUE(fixtures::waitForLoad(*w));
@@ -66,20 +83,28 @@ protected:
         ASSERT_TRUE(waitForThumbnails());
         clearThumbnailCache();
     }
+    // The list scrolled to show the row at its top, painted, as a quick scroll shows it.
+    void showAt(int row) {
+        ListBox& list = *w->filelisting;
+        list.scrollToItem(list.topLevelItem(row), QAbstractItemView::PositionAtTop);
+        list.viewport()->grab();
+        QApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     // With thumbnails on, the list scrolled from top to bottom four rows at a time, each screen
     // painted, as a quick scroll does.
     void scrollThrough() {
+        showThumbnails();
+        for (int row = 0; row < w->filelisting->RowCount(); row += 4) showAt(row);
+        toBottom();
+    }
+    void showThumbnails() {
         w->loadpreviewcheck->setValue(true);
         w->show();
-        ListBox& list = *w->filelisting;
-        for (int row = 0; row < list.RowCount(); row += 4) {
-            list.scrollToItem(list.topLevelItem(row), QAbstractItemView::PositionAtTop);
-            list.viewport()->grab();
-            QApplication::processEvents();
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        list.scrollToBottom();
-        list.viewport()->grab();
+    }
+    void toBottom() {
+        w->filelisting->scrollToBottom();
+        w->filelisting->viewport()->grab();
     }
     // A stand-in thumbnail decoder while it lives; whatever fails, no decode of it outlives it.
     struct SlowDecoder {
@@ -268,6 +293,37 @@ TEST_F(Painting, ScrollingPastRowsDropsTheirDecodes) {
 
     list.scrollToTop();
     EXPECT_TRUE(isBlue(drawnList().pixel(40, 20)));
+}
+
+// A screen of phone grids (84 megapixels, no stored thumbnail) left for the bottom of the list,
+// where only small photos are, while a grid's decode is under way: it stops at once, and the
+// machine is about idle in the second after.
+TEST_F(Painting, RowsScrolledAwayStopTakingTime) {
+    const QString grid = path("grid.heic");
+    ASSERT_TRUE(fixtures::makeTiledHeic(grid, QSize(20, 16), {}, QSize(512, 512)));
+    QElapsedTimer clock;
+    clock.start();
+    const double before = processCpuSeconds();
+    ASSERT_FALSE(loadpicturefast(grid).isNull());
+    const double decodeCost = processCpuSeconds() - before;
+    const qint64 decodeTime = clock.elapsed();
+    loadCopies(40, grid, 12);
+    showThumbnails();
+    showAt(0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(decodeTime / 3));
+    toBottom();
+    QApplication::processEvents();
+    const double left = processCpuSeconds();
+    clock.restart();
+    while (clock.elapsed() < 1000) {
+        QApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const double spent = processCpuSeconds() - left;
+    EXPECT_LT(spent, decodeCost / 4) << "CPU seconds in the second after; a grid's thumbnail takes " << decodeCost;
+    ListBox& list = *w->filelisting;
+    const QRect last = list.visualItemRect(list.topLevelItem(list.RowCount() - 1));
+    EXPECT_TRUE(isBlue(drawnList().pixel(40, last.top() + 20))) << last.top();
 }
 
 // A decode already under way when its row leaves the screen is told so and may stop: a decoder

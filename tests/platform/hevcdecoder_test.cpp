@@ -1,14 +1,18 @@
 #include "platform/imagepicture.h"
 
+#include "platform/decodebudget.h"
+
 #include "support/craftedpictures.h"
 #include "support/fixtures.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <libheif/heif.h>
 #include <memory>
@@ -131,5 +135,59 @@ TEST(HevcDecoderBroken, ABrokenStreamIsAFailedDecodeOrAPicture) {
     const QImage full = readFirstImage(noise, 1);
     EXPECT_TRUE(full.isNull() || full.size() == QSize(1001, 751));
 }
+
+// A decode made under a check that turns false partway gives up soon after: a grid's remaining
+// tiles are not decoded, nor the rest of a JPEG's data, and nothing is handed on. Under a check
+// that stays true the picture is the one made without any.
+struct Stopped {
+    const char* name;
+    const char* file;
+    std::function<bool(const QString& path)> make;
+    std::function<QImage(const QString& path)> decode;
+};
+
+// A phone's 84-megapixel grid of 320 tiles.
+bool phoneGrid(const QString& path) { return fixtures::makeTiledHeic(path, QSize(20, 16), {}, QSize(512, 512)); }
+QImage thumbnailOf(const QString& path) { return readThumbnailFromPicture(path, 1, 160); }
+QImage previewOf(const QString& path) { return readFirstImage(path, 1, [](QSize stored) { return stored / 2; }); }
+
+class AnUnwantedDecode : public ::testing::TestWithParam<Stopped> {};
+
+TEST_P(AnUnwantedDecode, StopsSoonAfterItsCheckSaysNo) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QString::fromLatin1(GetParam().file));
+    ASSERT_TRUE(GetParam().make(path));
+    const QImage unchecked = GetParam().decode(path);
+    ASSERT_FALSE(unchecked.isNull());
+
+    QElapsedTimer clock;
+    clock.start();
+    QImage wanted;
+    {
+        const DecodeWanted check([] { return true; });
+        wanted = GetParam().decode(path);
+    }
+    const qint64 whole = clock.elapsed();
+    EXPECT_EQ(wanted, unchecked);
+
+    const qint64 cutAt = whole / 3;
+    clock.restart();
+    QImage cut;
+    {
+        const DecodeWanted check([&] { return clock.elapsed() < cutAt; });
+        cut = GetParam().decode(path);
+    }
+    const qint64 after = clock.elapsed() - cutAt;
+    EXPECT_TRUE(cut.isNull());
+    EXPECT_LT(after, std::max<qint64>(whole * 15 / 100, 20)) << "the whole decode took " << whole << " ms";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Decodes, AnUnwantedDecode,
+    ::testing::Values(Stopped{"gridThumbnail", "grid.heic", phoneGrid, thumbnailOf},
+                      Stopped{"gridPreview", "grid.heic", phoneGrid, previewOf},
+                      Stopped{"jpegThumbnail", "photo.jpg", fixtures::makeCameraJpeg, thumbnailOf},
+                      Stopped{"jpegPreview", "photo.jpg", fixtures::makeCameraJpeg, previewOf}),
+    [](const ::testing::TestParamInfo<Stopped>& info) { return std::string(info.param.name); });
 
 }  // namespace
