@@ -195,6 +195,9 @@ TEST_F(Painting, APhotoThatBecameAPipeDoesNotStopTheWindow) {
     w->filelisting_DropObject({photo});
     ASSERT_TRUE(fixtures::waitForLoad(*w));
     ASSERT_EQ(w->filelisting->RowCount(), 1);
+    // A decode the load started while it was a photo is over before it becomes a pipe.
+    ASSERT_TRUE(waitForThumbnails());
+    ASSERT_TRUE(waitForPreviews());
     ASSERT_TRUE(QFile::remove(photo));
     PipeGuard guard(photo);
     ASSERT_TRUE(guard.made);
