@@ -94,7 +94,7 @@ private:
     qsizetype at_ = 0;
 };
 
-// Walks the whole file's markers as libjpeg reads them, to its end or its EOI. Only sequential
+// Walks the file's markers as libjpeg reads them, to its end or its EOI. Only sequential
 // and progressive Huffman or arithmetic frames with a scan are taken; anything else is no frame.
 std::optional<JpegFrame> jpegFrameOf(QIODevice& device) {
     JpegBytes bytes(device);
@@ -102,6 +102,9 @@ std::optional<JpegFrame> jpegFrameOf(QIODevice& device) {
     std::optional<JpegFrame> frame;
     bool scanned = false;
     std::vector<std::pair<int, qint64>> componentBlocks;  // by id
+    // A Huffman-coded sequential scan spends two bits at least on each block it covers, so its
+    // work is bound by the file's size; only progressive or arithmetic scans are walked to the end.
+    bool walkAllScans = false;
     for (int marker; (marker = bytes.nextMarker()) >= 0 && marker != 0xD9 && marker != 0xD8;) {
         const int high = bytes.get(), low = bytes.get();
         if (low < 0 || (high << 8 | low) < 2) break;
@@ -126,6 +129,7 @@ std::optional<JpegFrame> jpegFrameOf(QIODevice& device) {
             JpegFrame f;
             f.size = QSize(int(bigEndian(c + 3, 2)), int(bigEndian(c + 1, 2)));
             f.coefficientsKept = type == 2 || type == 10;
+            walkAllScans = type != 0 && type != 1;
             int hMax = 1, vMax = 1;
             for (int i = 0; i < components; ++i) {
                 hMax = std::max(hMax, c[7 + 3 * i] >> 4);
@@ -146,6 +150,7 @@ std::optional<JpegFrame> jpegFrameOf(QIODevice& device) {
             for (int i = 0; i < c[0]; ++i)
                 for (const auto& [id, blocks] : componentBlocks)
                     if (id == c[1 + 2 * i]) frame->scanBlocks += blocks;
+            if (!walkAllScans) return frame;
         }
     }
     return scanned ? frame : std::nullopt;
