@@ -42,7 +42,7 @@ void PictureWorkers::start(Decode decode, StillWanted asked, Done done, int prio
             QImage picture;
             if (!dropped) {
                 const DecodeWanted guard(wanted);
-                picture = decode(wanted);
+                picture = decode();
                 dropped = guard.dropped() || (picture.isNull() && !wanted());
             }
             if (dropped) picture = QImage();

@@ -17,8 +17,8 @@ using StillWanted = std::function<bool()>;
 
 class PictureWorkers {
 public:
-    // Makes the picture on a worker thread; it may ask `wanted` as it goes and give up.
-    using Decode = std::function<QImage(const StillWanted& wanted)>;
+    // Makes the picture on a worker thread; it may ask decodeWantedHere() as it goes and give up.
+    using Decode = std::function<QImage()>;
     // Runs on the GUI thread once the decode has ended: `dropped` when it was not made because
     // it was no longer wanted (a null picture from a decode that gave up counts as dropped).
     using Done = std::function<void(const QImage& picture, bool dropped)>;

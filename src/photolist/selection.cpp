@@ -110,7 +110,7 @@ void mainmodule::Dopreviewrow(std::int64_t row) {
     const QSize viewer = imagepreview->size();
     const quint64 ticket = ++latestPreview;
     const StillWanted wanted = [ticket] { return latestPreview.load() == ticket; };
-    previewDecoders().start([path, viewer](const StillWanted&) { return previewPicture(path, viewer); }, wanted,
+    previewDecoders().start([path, viewer] { return previewPicture(path, viewer); }, wanted,
                             [window = QPointer<mainmodule>(this), wanted](const QImage& preview, bool dropped) {
                                 if (dropped || !window || !wanted()) return;
                                 window->showPreview(preview);

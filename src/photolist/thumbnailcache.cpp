@@ -56,7 +56,7 @@ QImage cachedThumbnail(const QString& path, std::function<void()> ready, StillSh
     // The rows asked for last (those on screen after a scroll) are decoded first.
     static int asked = 0;
     decoders().start(
-        [path](const StillShown& wanted) { return thumbnailDecoder()(path, wanted); }, wanted,
+        [path] { return thumbnailDecoder()(path); }, wanted,
         [key, generation, ready = std::move(ready), shown](const QImage& thumbnail, bool dropped) {
             Thumbnails& t = thumbnails();
             if (generation != t.generation) return;
@@ -76,7 +76,7 @@ void clearThumbnailCache() {
 }
 
 ThumbnailDecoder& thumbnailDecoder() {
-    static ThumbnailDecoder decoder = [](const QString& path, const StillShown&) { return loadpicturefast(path); };
+    static ThumbnailDecoder decoder = loadpicturefast;
     return decoder;
 }
 

@@ -31,6 +31,6 @@ void clearThumbnailCache();
 bool waitForThumbnails(int milliseconds = 30000);
 
 // What makes a thumbnail on a decoder thread: loadpicturefast, unless a test stands in for it.
-// It may ask `shown` as it goes and give up once the row has left the screen.
-using ThumbnailDecoder = std::function<QImage(const QString& path, const StillShown& shown)>;
+// It may ask decodeWantedHere() as it goes and give up once the row has left the screen.
+using ThumbnailDecoder = std::function<QImage(const QString& path)>;
 ThumbnailDecoder& thumbnailDecoder();

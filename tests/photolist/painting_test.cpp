@@ -276,7 +276,7 @@ TEST_F(Painting, ScrollingPastRowsDropsTheirDecodes) {
     loadCopies(200);
     static std::atomic<int> decoded;
     decoded = 0;
-    const SlowDecoder slow([](const QString& photo, const StillShown&) {
+    const SlowDecoder slow([](const QString& photo) {
         ++decoded;
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
         return loadpicturefast(photo);
@@ -335,9 +335,11 @@ TEST_F(Painting, ADecodeUnderWayStopsOnceItsRowLeft) {
     loadCopies(200);
     static std::atomic<int> finished, stopped;
     finished = stopped = 0;
-    const SlowDecoder slow([](const QString& photo, const StillShown& shown) {
+    const SlowDecoder slow([](const QString& photo) {
+        // Asked as the real decoders ask it.
+        const auto shown = decodeWantedHere();
         for (int step = 0; step < 60; ++step) {
-            if (!shown()) {
+            if (shown && !shown()) {
                 ++stopped;
                 return QImage();
             }
